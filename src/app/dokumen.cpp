@@ -63,6 +63,7 @@ Dokumen::Dokumen(const Dokumen& o)
       redo_stack(o.redo_stack),
       jurnal(o.jurnal),
       isi_(o.cara_ == Cara::DiTempat ? std::make_shared<Json>(*o.isi_) : o.isi_),
+      luar_(o.luar_),
       cara_(o.cara_),
       kedalaman_(o.kedalaman_),
       batas_memori_(o.batas_memori_) {}
@@ -81,6 +82,7 @@ Dokumen& Dokumen::operator=(Dokumen&& o) {
     undo_stack = std::move(o.undo_stack);
     redo_stack = std::move(o.redo_stack);
     jurnal = std::move(o.jurnal);
+    luar_ = std::move(o.luar_);
     kedalaman_ = o.kedalaman_;
     batas_memori_ = o.batas_memori_;
     dibuang_ = 0;
@@ -232,14 +234,37 @@ void Dokumen::catat_undo(Snapshot sebelum) {
     redo_stack.clear();
 }
 
+void Dokumen::tulis_luar(const std::string& kunci, Json nilai) {
+    if (cara_ == Cara::DiTempat) {
+        simpan_asal(false);
+        (*isi_)[kunci] = nilai;
+    } else {
+        Json j = *isi_;
+        j[kunci] = nilai;
+        pasang_isi(std::move(j));
+    }
+    undo_stack.tandai_sebelum_luar();
+    redo_stack.tandai_sebelum_luar();
+    luar_.emplace(kunci, std::move(nilai));
+}
+
 bool Dokumen::langkah(Tumpukan& dari, Tumpukan& ke) {
     if (dari.empty()) return false;
     cadangan_.reset();
+    // A state stacked before the last write outside the history takes that write's value:
+    // the stacked documents themselves never change, the project is given it after the step.
+    const std::pair<std::string, Json>* luar = dari.atas_sebelum_luar() && luar_ ? &*luar_ : nullptr;
     if (cara_ != Cara::DiTempat) {
         // Never edited in place: the project is handed to the stacks, which may turn it into
         // the state the step returns when nothing else holds it.
         simpan_asal(true);
         isi_ = std::const_pointer_cast<Json>(Tumpukan::langkah(dari, ke, std::move(isi_)));
+        if (luar) {
+            // The stack below holds its state as a difference from this very document.
+            auto j = std::make_shared<Json>(*isi_);
+            (*j)[luar->first] = luar->second;
+            isi_ = std::move(j);
+        }
         result.reset();
         return true;
     }
@@ -252,6 +277,7 @@ bool Dokumen::langkah(Tumpukan& dari, Tumpukan& ke) {
         *isi_ = std::move(*std::const_pointer_cast<Json>(s));  // held by nothing else
     else
         *isi_ = *s;
+    if (luar) (*isi_)[luar->first] = luar->second;
     result.reset();
     return true;
 }
@@ -261,6 +287,7 @@ bool Dokumen::undo() { return langkah(undo_stack, redo_stack); }
 bool Dokumen::redo() { return langkah(redo_stack, undo_stack); }
 
 void Dokumen::ganti_berkas(Json baru, std::optional<std::string> berkas) {
+    luar_.reset();
     pasang_isi(std::move(baru));
     tandai_tersimpan();
     path = std::move(berkas);

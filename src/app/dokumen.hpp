@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kavreno::app {
@@ -98,6 +99,13 @@ public:
     // the caller: `sebelum` is the state before it. The redo stack is emptied; the result
     // stays.
     void catat_undo(Snapshot sebelum);
+    // One member of the project written in place outside the undo history (the report
+    // choices, stored as they are made): no step, the stacks kept. A state that was stacked
+    // before the write takes the same value when undo or redo brings it back, so that
+    // neither undoes the write nor brings an older value back; states stacked after it hold
+    // the value as it then was. One member at a time: a write of another member replaces the
+    // first one's.
+    void tulis_luar(const std::string& kunci, Json nilai);
     // The current project onto the other stack and the last entry of this one in its
     // place; the result is cleared. False (nothing changed) when the stack is empty.
     bool undo();
@@ -153,6 +161,8 @@ private:
     std::optional<Json> cadangan_;
     std::weak_ptr<Json> cadangan_dari_;
     std::unique_ptr<Tanda> tanda_;
+    // The last member written outside the history, and its value (tulis_luar).
+    std::optional<std::pair<std::string, Json>> luar_;
     Cara cara_;
     std::size_t kedalaman_;
     std::size_t batas_memori_;

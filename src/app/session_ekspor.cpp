@@ -109,13 +109,15 @@ std::string Session::export_(const std::string& path, bool semua, const std::vec
         throw CommandError(
             "Export to .kvrno (project), .json (results, SI), .csv (results, display units), a report .pdf / .docx / "
             ".xlsx, or the interfaces as .dxf / LandXML .xml / IFC .ifc.");
-    // Every refusal comes before the first folder is made, so a refused export leaves
-    // nothing behind.
+    // A format this program cannot write is refused as the other formats are, before any
+    // folder is made.
+    if (ext == ".pdf" && !penulis_pdf()) throw CommandError(std::string(KALIMAT_TANPA_PDF));
+    // The folders come before the contents are read: a results file asked for before any
+    // analysis, or an unknown report option, is refused with its folders made.
+    buat_induk(path);
     Json bagian;
     if (laporan) bagian = _bagian(semua, with_, without);
-    if (ext == ".pdf" && !penulis_pdf()) throw CommandError(std::string(KALIMAT_TANPA_PDF));
     const Json* h = (ext == ".json" || ext == ".csv") ? &need() : nullptr;
-    buat_induk(path);
     if (antarmuka) {
         ekspor(project(), path);
     } else if (laporan) {

@@ -478,7 +478,7 @@ std::int64_t Tumpukan::turunkan_atas(const Snapshot& s) {
 void Tumpukan::push_back(Snapshot s) {
     const std::int64_t u = turunkan_atas(s);
     const std::size_t besar_s = u < 0 ? ukuran_json(*s) : static_cast<std::size_t>(u);
-    isi_.push_back(Entri{std::move(s), nullptr, nullptr, besar_s, 0, 0});
+    isi_.push_back(Entri{std::move(s), nullptr, nullptr, besar_s, 0, 0, false});
 }
 
 Snapshot Tumpukan::ambil() {
@@ -520,17 +520,17 @@ Snapshot Tumpukan::langkah(Tumpukan& dari, Tumpukan& ke, Snapshot kini) {
             std::shared_ptr<const Selisih> balik = tambal(j, t.beda.get());
             hasil = std::make_shared<const Json>(std::move(j));
             const std::size_t ub = balik ? balik->ukuran : 0;
-            ke.isi_.push_back(Entri{nullptr, std::move(balik), hasil, besar_kini, -lebih, ub});
+            ke.isi_.push_back(Entri{nullptr, std::move(balik), hasil, besar_kini, -lebih, ub, false});
         } else {
             hasil = std::make_shared<const Json>(bangun(*kini, t.beda.get()));
-            ke.isi_.push_back(Entri{std::move(kini), nullptr, nullptr, besar_kini, 0, 0});
+            ke.isi_.push_back(Entri{std::move(kini), nullptr, nullptr, besar_kini, 0, 0, false});
         }
     } else {
         dari.utuhkan_atas();
         hasil = std::move(t.utuh);
         besar_hasil = t.ukuran;
         const std::size_t besar_kini = u_kini < 0 ? ukuran_json(*kini) : static_cast<std::size_t>(u_kini);
-        ke.isi_.push_back(Entri{std::move(kini), nullptr, nullptr, besar_kini, 0, 0});
+        ke.isi_.push_back(Entri{std::move(kini), nullptr, nullptr, besar_kini, 0, 0, false});
     }
     dari.isi_.pop_back();
     if (!dari.isi_.empty()) {
@@ -720,6 +720,12 @@ std::optional<Json> Tumpukan::lepas_atas(const Snapshot& acuan, const Perubahan&
     e.ukuran_beda = e.beda ? e.beda->ukuran : 0;
     return j;
 }
+
+void Tumpukan::tandai_sebelum_luar() {
+    for (Entri& e : isi_) e.sebelum_luar = true;
+}
+
+bool Tumpukan::atas_sebelum_luar() const { return !isi_.empty() && isi_.back().sebelum_luar; }
 
 void Tumpukan::buang_awal(std::size_t n) {
     if (n >= isi_.size()) {

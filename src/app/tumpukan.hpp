@@ -114,6 +114,11 @@ public:
     // About the bytes the stack holds.
     std::size_t ukuran() const;
 
+    // Every state now on the stack marked as older than a member the owner has just written
+    // outside the history (states stacked later are not); whether the newest state is so.
+    void tandai_sebelum_luar();
+    bool atas_sebelum_luar() const;
+
     // The same states, oldest to newest, to the bit (the same entries are the same states).
     bool operator==(const Tumpukan& o) const;
 
@@ -132,6 +137,8 @@ private:
         std::int64_t selisih_ukuran = 0;
         // Held from `acuan`: the bytes of the difference itself.
         std::size_t ukuran_beda = 0;
+        // Older than the owner's last write outside the history (tandai_sebelum_luar).
+        bool sebelum_luar = false;
     };
     // The newest state held whole again when it is held from `acuan`.
     void utuhkan_atas() const;

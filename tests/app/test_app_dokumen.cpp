@@ -114,6 +114,51 @@ TEST(Dokumen, NewChangeClearsRedo) {
     }
 }
 
+// A member written outside the history (the report choices) is neither taken back nor
+// brought back by an undo or redo of any state stacked before it, while every step still
+// takes back what it changed; a change stacked after the write takes back its own value of
+// the member; another file forgets the write.
+TEST(Dokumen, MemberWrittenOutsideTheHistoryStays) {
+    const auto r = [](const Json& d) { return d.contains("r") ? d.at("r") : Json(); };
+    for (const Cara cara : CARA) {
+        SCOPED_TRACE(teks(cara));
+        Dokumen d(50, p(0), cara);
+        d.terapkan(p(1));
+        d.terapkan(p(2));
+        ASSERT_TRUE(d.undo());  // at 1; 0 to undo, 2 to redo
+        d.tulis_luar("r", Json(5));
+        EXPECT_EQ(d.undo_stack.size(), 1u);
+        EXPECT_EQ(d.redo_stack.size(), 1u);
+        EXPECT_EQ(r(d.project()), Json(5));
+        EXPECT_TRUE(d.diubah());
+        const struct {
+            bool maju;
+            int n;
+            Json r;
+        } langkah[] = {{true, 2, 5}, {false, 1, 5}, {false, 0, 5}, {true, 1, 5}};
+        for (const auto& l : langkah) {
+            ASSERT_TRUE(l.maju ? d.redo() : d.undo());
+            EXPECT_EQ(n(d.project()), l.n);
+            EXPECT_EQ(r(d.project()), l.r) << "at " << l.n;
+        }
+        Json q = d.project();
+        q["r"] = 7;
+        ASSERT_TRUE(d.terapkan(std::move(q)));
+        ASSERT_TRUE(d.undo());
+        EXPECT_EQ(r(d.project()), Json(5));
+        ASSERT_TRUE(d.redo());
+        EXPECT_EQ(r(d.project()), Json(7));
+        ASSERT_TRUE(d.undo());
+        ASSERT_TRUE(d.undo());
+        EXPECT_EQ(n(d.project()), 0);
+        EXPECT_EQ(r(d.project()), Json(5));
+        d.ganti_berkas(p(3), std::nullopt);
+        d.terapkan(p(4));
+        ASSERT_TRUE(d.undo());
+        EXPECT_EQ(d.project(), p(3));
+    }
+}
+
 // The mark follows the content: back at the saved project by undo or redo, nothing is
 // modified; a save in between moves the mark.
 TEST(Dokumen, SavedStateAfterUndo) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace kavreno::test {
 namespace {
@@ -49,8 +50,14 @@ struct GambarPalsu {
     ~GambarPalsu() { app::atur_gambar_view(nullptr); }
 };
 
-TEST_F(CmdEkspor, RefusalsComeBeforeAnyFolder) {
+// The folders are made once the file's kind is known, before its contents are read: a
+// refusal of the words or of the format leaves nothing behind, an unknown report option or a
+// results file before any analysis leaves the folders made.
+TEST_F(CmdEkspor, RefusalsAndTheFoldersTheyLeave) {
     const std::string sub = jalur("baru/dalam");
+    const std::set<std::string> berfolder{"export " + sub + "/a.pdf with=foo",
+                                          "export " + sub + "/a.pdf with=results without=all_stages",
+                                          "export " + sub + "/results.json", "export " + sub + "/results.CSV all=yes"};
     const std::vector<KasusPerintah> kasus{
         {{"export"},
          false,
@@ -82,8 +89,9 @@ TEST_F(CmdEkspor, RefusalsComeBeforeAnyFolder) {
         const Reply r = jalan(s, k.lines);
         EXPECT_FALSE(r.ok) << k.lines.back();
         if (!k.text.empty()) { EXPECT_EQ(r.text, k.text) << k.lines.back(); }
-        // Nothing of a refused export is left behind, not even an empty folder.
-        EXPECT_FALSE(fs::exists(jalur("baru"))) << k.lines.back();
+        EXPECT_EQ(fs::is_directory(sub), berfolder.count(k.lines.back()) > 0) << k.lines.back();
+        EXPECT_TRUE(!fs::exists(sub) || fs::is_empty(sub)) << k.lines.back();
+        fs::remove_all(jalur("baru"));
     }
 }
 

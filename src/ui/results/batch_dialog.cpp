@@ -9,7 +9,6 @@
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/widgets.hpp"
-#include "ui/look/tabel.hpp"
 #include "ui/results/kursor.hpp"
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/results/tuan_hasil.hpp"
@@ -37,43 +36,6 @@ using namespace kavreno::project;
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// The widest the File column grows to fit its names; a longer name is shortened in its middle.
-constexpr int LEBAR_NAMA_MAKS = 320;
-// The narrowest it gives way to, so that a shortened name still shows both its ends.
-constexpr int LEBAR_NAMA_MIN = 140;
-
-// The File cells on one line, shortened in the middle: a name has no words to wrap at.
-// The other cells wrap at their words where a long status needs more than its column.
-class SelNama : public SorotTarvo {
-public:
-    using SorotTarvo::SorotTarvo;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        SorotTarvo::initStyleOption(option, index);
-        option->features &= ~QStyleOptionViewItem::WrapText;
-    }
-};
-
-// A status that names a path or a file ("Cannot open: No such file or directory: /…") may
-// hold a word longer than its column: it may also wrap after a path's separators and the
-// underscores of a name (never inside a number). The text itself (tooltip, copy) stays as the runner wrote it.
-class SelStatus : public SorotTarvo {
-public:
-    using SorotTarvo::SorotTarvo;
-    QString displayText(const QVariant& value, const QLocale& locale) const override {
-        const QString t = SorotTarvo::displayText(value, locale);
-        QString out;
-        out.reserve(t.size() + t.size() / 4);
-        for (const QChar c : t) {
-            out += c;
-            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_'))
-                out += QChar(0x200B);
-        }
-        return out;
-    }
-};
 
 QString teks_di(const Json& r, std::string_view k) {
     const Json* v = cari(r, k);
@@ -120,15 +82,6 @@ BatchDialog::BatchDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : nullp
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    // Project files of one series share their beginning and their ending (".kvrno"): the
-    // column widens to its names (up to a bound, and as far as the columns that say what
-    // happened leave room) whenever the rows or the width change, and a name still too long
-    // keeps both its ends and gives up its middle, so the rows stay told apart.
-    t->setTextElideMode(Qt::ElideMiddle);
-    t->setItemDelegateForColumn(0, new SelNama(t));
-    t->setItemDelegateForColumn(1, new SelStatus(t));
-    t->setWordWrap(true);
-    t->viewport()->installEventFilter(this);
     lay->addWidget(t, 1);
     lay->addWidget(caption(QStringLiteral("Add Kavreno projects (*.kvrno), then Run All.")));
     auto* bawah = new QHBoxLayout();
@@ -181,36 +134,8 @@ void BatchDialog::_isi() {
             t->setItem(int(i), int(c), item_);
         }
     }
-    _atur_kolom();
     b_run->setEnabled(!paths.empty() && !b_stop->isEnabled());
     b_csv->setEnabled(!rows.empty());
-}
-
-void BatchDialog::_atur_kolom() {
-    if (_mengatur) return;
-    _mengatur = true;
-    // What happened is read in the columns after the name: each is as wide as its widest
-    // text and heading, Status (which stretches) at least as wide as its longest text on one
-    // line where there is room. The name takes what is left, up to its own width.
-    int lain = 0;
-    for (int c = 2; c < t->columnCount(); ++c) {
-        t->resizeColumnToContents(c);
-        lain += t->columnWidth(c);
-    }
-    QHeaderView* h = t->horizontalHeader();
-    const QAbstractItemView* v = t;
-    const int status = std::max(h->sectionSizeHint(1), v->sizeHintForColumn(1));
-    const int nama_isi = std::min(std::max(h->sectionSizeHint(0), v->sizeHintForColumn(0)), LEBAR_NAMA_MAKS);
-    const int ruang = t->viewport()->width() - lain - status;
-    t->setColumnWidth(0, std::max(std::min(ruang, nama_isi), std::min(nama_isi, LEBAR_NAMA_MIN)));
-    // A status longer than its column wraps: the rows grow to show it whole.
-    t->resizeRowsToContents();
-    _mengatur = false;
-}
-
-bool BatchDialog::eventFilter(QObject* obj, QEvent* ev) {
-    if (t && obj == t->viewport() && ev->type() == QEvent::Resize) _atur_kolom();
-    return QDialog::eventFilter(obj, ev);
 }
 
 void BatchDialog::_tambah() {

@@ -45,20 +45,14 @@ public:
     void _jalan();
     void _csv();
     bool berjalan() const;
-    // The columns that say what happened as wide as their texts, the file name giving way.
-    void _atur_kolom();
 
     // Close and Esc during a run stop it first; the dialog closes when the run has ended.
     void reject() override;
 
 protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
     // Keeps the dialog inside the screen's available area each time it is shown.
     void showEvent(QShowEvent* ev) override;
-
-private:
-    bool _mengatur = false;
 };
 
 }  // namespace kavreno::ui

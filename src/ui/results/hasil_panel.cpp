@@ -196,10 +196,6 @@ QWidget* HasilPanel::_ringkasan() {
             _warna(am->item(int(i), 1), ok_i);
         }
         am->horizontalHeader()->setSectionResizeMode(am->columnCount() - 1, QHeaderView::ResizeToContents);
-        // A method's name and its factor (which may say that it did not converge) are read
-        // whole: they are as wide as their texts, and the sums share what is left.
-        am->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-        am->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
         // Every method in sight: at least as high as its heading and all its rows, measured
         // again once shown, when the heading has its height.
         auto setinggi_isi = [am] {

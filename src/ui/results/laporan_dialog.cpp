@@ -95,10 +95,7 @@ LaporanDialog::LaporanDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : n
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     Json entri = Json::object();
-    if (const Json* r = cari(win->proyek_terbuka(), "report")) {
-        entri_awal = *r;
-        if (r->is_object()) entri = *r;
-    }
+    if (const Json* r = cari(win->proyek_terbuka(), "report"); r && r->is_object()) entri = *r;
     sel = Json::object();
     for (const char* k : {"inputs", "slices", "picture"}) sel[k] = nyala(entri, k);
     sel["all_stages"] = false;
@@ -107,7 +104,6 @@ LaporanDialog::LaporanDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : n
     if (const Json* s = cari(entri, "sections"); s && s->is_object())
         for (auto it = s->begin(); it != s->end(); ++it) sec[it.key()] = it.value();
     sel["sections"] = std::move(sec);
-    sel_awal = sel;
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(12, 12, 12, 12);
@@ -162,7 +158,6 @@ LaporanDialog::LaporanDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : n
         c->setToolTip(tip);
         connect(c, &QCheckBox::toggled, this, [this, ubah](bool on) {
             ubah(on);
-            simpan_pilihan();
             timer->start();
         });
         lay->addWidget(c);
@@ -247,44 +242,15 @@ void LaporanDialog::refresh_preview() {
     note->setText(QStringLiteral("Preview of the current stage and analysis. Export includes every chosen section") +
                   (benar(sel["all_stages"]) ? QStringLiteral(" for every stage and analysis.") : QStringLiteral(".")));
     ++jumlah_pratinjau;
-}
-
-std::optional<Json> LaporanDialog::entri_pilihan() const {
-    // Only what the user chose differently from what the dialog opened with is written, on
-    // the entry as it was stored: a choice taken back gives the stored entry again, and the
-    // defaults the dialog shows never enter a project that did not hold them.
-    std::optional<Json> e = entri_awal;
-    auto rekaman = [&]() -> Json& {
-        if (!e || !e->is_object()) e = Json::object();
-        return *e;
-    };
-    for (const char* k : {"inputs", "slices", "picture"})
-        if (sel.at(k) != sel_awal.at(k)) rekaman()[k] = sel.at(k);
-    const Json& sec = sel.at("sections");
-    const Json& sec_awal = sel_awal.at("sections");
-    for (auto it = sec.begin(); it != sec.end(); ++it) {
-        const auto a = sec_awal.find(it.key());
-        if (a != sec_awal.end() && *a == it.value()) continue;
-        Json& r = rekaman();
-        // A stored record of sections is kept with its other keys; anything else in its
-        // place is replaced by the choices as the dialog shows them.
-        if (!r.contains("sections")) r["sections"] = Json::object();
-        else if (!r["sections"].is_object()) r["sections"] = sec_awal;
-        r["sections"][it.key()] = it.value();
-    }
-    return e;
-}
-
-void LaporanDialog::simpan_pilihan() {
-    // A choice is an edit of the project: one undo step, and the window's title marks it.
-    const std::optional<Json> baru = entri_pilihan();
-    Json& project = win->proyek_terbuka();
-    const Json* kini = cari(project, "report");
-    if (baru ? kini && app::sama_nilai(*baru, *kini) : !kini) return;
-    catat_undo(win);
-    if (baru) project["report"] = *baru;
-    else project.erase("report");
-    win->refresh_state();
+    // The choices as shown are the project's report contents from now on: the stored entry
+    // with the dialog's values over it, its other keys kept, "All stages and analyses" never
+    // stored. A project holding them already is left alone.
+    Json entri = Json::object();
+    if (const Json* r = cari(project, "report"); r && r->is_object() && !r->empty()) entri = *r;
+    for (const char* k : {"inputs", "slices", "picture"}) entri[k] = sel[k];
+    entri["sections"] = Json(sel["sections"]);
+    if (const Json* kini = cari(project, "report"); kini && app::sama_nilai(*kini, entri)) return;
+    win->tulis_laporan(std::move(entri));
 }
 
 void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
@@ -326,7 +292,6 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
         std::string t = it->text().trimmed().toStdString();
         if (t.empty()) t = "Picture " + std::to_string(k + 1);
         win->proyek_terbuka()["pictures"][std::size_t(k)]["title"] = t;
-        win->refresh_state();  // the title marks the change, Undo takes it back
         timer->start();
     });
     lay->addWidget(daftar_gambar);

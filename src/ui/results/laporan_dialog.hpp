@@ -47,10 +47,6 @@ public:
 
     TuanHasil* win;
     Json sel;
-    // The choices as the dialog opened with them, and the project's `report` entry then
-    // (none when the project held none).
-    Json sel_awal;
-    std::optional<Json> entri_awal;
     QVBoxLayout* pilihan = nullptr;
     PratinjauLaporan* preview = nullptr;
     QLabel* note = nullptr;
@@ -67,12 +63,9 @@ public:
     QPushButton* b_tambah_gambar = nullptr;
     QPushButton* b_hapus_gambar = nullptr;
 
-    // Rebuilds the preview from the choices; the project is not touched.
+    // Rebuilds the preview from the choices and stores them as the project's `report`
+    // entry, outside the undo history.
     void refresh_preview();
-    // The `report` entry that the choices made so far give (none: the project holds none).
-    std::optional<Json> entri_pilihan() const;
-    // Writes the choices into the project when they change it, as one undo step.
-    void simpan_pilihan();
     void _daftar_gambar(QVBoxLayout* lay);
     void isi_gambar();
     void export_(const std::string& ext);

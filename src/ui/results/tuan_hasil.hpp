@@ -23,8 +23,8 @@ public:
     // The Qt parent of the dialogs, and the context of the calls they defer: its death
     // cancels them.
     virtual QWidget* induk() = 0;
-    // The open project in canonical units; the Report Builder edits its pictures and its
-    // report choices in place, each edit after catat_undo_laporan.
+    // The open project in canonical units; the Report Builder edits its pictures in place,
+    // each edit after catat_undo_laporan.
     virtual Json& proyek_terbuka() = 0;
     // The last analysis result of the open project, or none.
     virtual const std::optional<Json>& hasil_terakhir() const = 0;
@@ -41,9 +41,12 @@ public:
     virtual void open_report() = 0;
     // Brings the title, the actions and the status line up to date after an edit.
     virtual void refresh_state() = 0;
-    // One undo step of the open project just before an edit of its report pictures or
-    // report choices.
+    // One undo step of the open project just before an edit of its report pictures.
     virtual void catat_undo_laporan() = 0;
+    // The report choices stored as the project's `report` entry, in place and outside the
+    // undo history: no step and no history line, and no later undo or redo brings back the
+    // entry as it was before (it is saved with the project, which counts as modified).
+    virtual void tulis_laporan(Json entri) = 0;
     // Whether the host's command history is silenced.
     virtual bool riwayat_diam() const = 0;
 };

@@ -176,6 +176,7 @@ public:
     std::string sistem_satuan() const override;
     void tulis_status(const QString& teks) override;
     void catat_undo_laporan() override;
+    void tulis_laporan(Json entri) override;
     bool riwayat_diam() const override;
 
     // The canvases' key, mouse and resize events pass through the window first.

@@ -61,6 +61,8 @@ void MainWindow::tulis_status(const QString& teks) {
 
 void MainWindow::catat_undo_laporan() { catat_undo(); }
 
+void MainWindow::tulis_laporan(Json entri) { dok.tulis_luar("report", std::move(entri)); }
+
 bool MainWindow::riwayat_diam() const { return _riwayat_diam; }
 
 }  // namespace kavreno::ui

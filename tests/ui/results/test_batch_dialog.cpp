@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -146,34 +145,6 @@ TEST_F(BatchWindow, RowsCarryTheRebuiltSectionAndTheSummaryWritesNan) {
     const std::string isi = baca_berkas(csv.toStdString());
     EXPECT_NE(isi.find("\nblank.kvrno,Not converged,Bishop,Circular,Standard,nan,no result,no,"), std::string::npos) << isi;
     EXPECT_NE(isi.find("\nground-disagrees.kvrno,Analysed,Spencer,Polygonal,Standard,1.7968,"), std::string::npos) << isi;
-}
-
-// Files of one series differ only near their ends: each row's File cell, as it is drawn in
-// its column, still tells them apart.
-TEST_F(BatchWindow, NamesThatDifferAtTheirEndsStayApart) {
-    BatchDialog d(&w);
-    d.resize(900, 400);
-    d.show();
-    const std::vector<std::vector<std::string>> seri = {
-        {"anchor-infinite.kvrno", "anchor-good.kvrno"},
-        {"slope-section-of-the-northern-embankment-at-chainage-1200-stage-1.kvrno",
-         "slope-section-of-the-northern-embankment-at-chainage-1200-stage-2.kvrno"},
-        {"a-very-long-common-beginning-of-a-project-name-shared-by-all-files-one.kvrno",
-         "a-very-long-common-beginning-of-a-project-name-shared-by-all-files-two.kvrno"},
-    };
-    for (const auto& nama : seri) {
-        d.paths.clear();
-        for (const std::string& n : nama) d.paths.push_back("dir/" + n);
-        d._isi();
-        QApplication::processEvents();
-        const int tepi = d.t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, d.t) + 1;
-        const int lebar = d.t->columnWidth(0) - 2 * tepi;
-        QStringList tampak;
-        for (int r = 0; r < d.t->rowCount(); ++r)
-            tampak << d.t->fontMetrics().elidedText(d.t->item(r, 0)->text(), d.t->textElideMode(), lebar);
-        EXPECT_NE(tampak[0], tampak[1]) << tampak[0].toStdString();
-        EXPECT_LE(d.t->columnWidth(0), d.width() / 2);
-    }
 }
 
 TEST_F(BatchWindow, StopCancelsTheFilesStillToCome) {

@@ -1,6 +1,7 @@
 // The Report Builder: enabled states and tooltips, the debounced preview and its pictures,
-// the choices stored as edits of the window's project, the export with its status and journal line, the wait
-// cursor after a failure, and the picture list's undo steps.
+// the choices stored in the window's project at every preview outside the undo history, the
+// export with its status and journal line, the wait cursor after a failure, and the picture
+// list's undo steps.
 #include "bantu.hpp"
 
 #include "laporan/laporan.hpp"
@@ -110,8 +111,13 @@ TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     EXPECT_FALSE(d.checks.at("materials")->isChecked());
     tunggu(50);  // the first preview, right after opening
     EXPECT_EQ(d.jumlah_pratinjau, 1);
-    // Looking changes nothing: the stored entry stays as it was, defaults are not added.
-    EXPECT_EQ(w.proyek_terbuka()["report"], p["report"]);
+    // The first preview stores the choices as shown: every section key, the picture too.
+    Json sections = Json::object();
+    for (const char* k : {"project", "settings", "geometry", "materials", "reinforcement", "loads", "water",
+                          "analysis", "results", "pictures"})
+        sections[k] = std::string(k) != "materials";
+    EXPECT_EQ(w.proyek_terbuka()["report"],
+              (Json{{"inputs", true}, {"slices", true}, {"sections", sections}, {"picture", true}}));
     EXPECT_EQ(d.preview->toHtml().contains("Soils"), false);
     // Three toggles in quick succession give one rebuild.
     d.checks.at("water")->toggle();
@@ -120,11 +126,10 @@ TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     d.checks.at("__all_stages")->toggle();
     tunggu(400);
     EXPECT_EQ(d.jumlah_pratinjau, 2);
-    // The choices made are written on the stored entry; "All stages and analyses" is not.
+    // The choices made are written back; "All stages and analyses" is not.
+    sections["loads"] = sections["water"] = false;
     EXPECT_EQ(w.proyek_terbuka()["report"],
-              (Json{{"inputs", true},
-                    {"slices", true},
-                    {"sections", Json{{"materials", false}, {"loads", false}, {"water", false}}}}));
+              (Json{{"inputs", true}, {"slices", true}, {"sections", sections}, {"picture", true}}));
     EXPECT_TRUE(d.note->text().endsWith(" for every stage and analysis."));
     // The model picture of the preview is embedded as a data URL and decoded.
     const QString html = d.preview->toHtml();
@@ -272,13 +277,16 @@ TEST(ReportBuilder, PictureRenameAndRemoveAreUndoSteps) {
     MainWindow w(&p);
     LaporanDialog d(&w);
     ASSERT_EQ(d.daftar_gambar->count(), 3);
+    const QString titel = w.windowTitle();
     EXPECT_TRUE(d.b_hapus_gambar->isEnabled());
     EXPECT_TRUE(d.daftar_gambar->item(0)->flags() & Qt::ItemIsEditable);
     d.daftar_gambar->item(1)->setText("  Crest  ");
     EXPECT_EQ(w.proyek_terbuka()["pictures"][1]["title"], "Crest");
     EXPECT_EQ(intip(w).undo_stack.size(), 1u);
     EXPECT_EQ((*intip(w).undo_stack.back())["pictures"][1]["title"], "Picture 2");
-    EXPECT_TRUE(w.windowTitle().startsWith("*"));  // a rename is marked as every edit is
+    // A rename is an edit the window counts, but it leaves the window's title as it was.
+    EXPECT_TRUE(intip(w).modified());
+    EXPECT_EQ(w.windowTitle(), titel);
     d.daftar_gambar->item(1)->setText("   ");
     EXPECT_EQ(w.proyek_terbuka()["pictures"][1]["title"], "Picture 2");
     d.daftar_gambar->item(1)->setText("   ");  // unchanged text: no step
@@ -298,22 +306,29 @@ TEST(ReportBuilder, PictureRenameAndRemoveAreUndoSteps) {
     EXPECT_EQ(d.b_hapus_gambar->toolTip(), "No pictures yet.");
 }
 
-// Through the window's own Export entry (Ctrl+P) on a saved file: a Report Builder only
-// looked at and closed leaves the project as it was, unmarked, and closing the window asks
-// nothing; a choice made in it is an edit, marked in the title and taken back by Undo.
-TEST(ReportBuilder, LookingChangesNothingAndAChoiceIsAnUndoableEdit) {
+// Through the window's own Export entry (Ctrl+P) on a saved file: the choices reach the
+// project at every preview, the first one included, with no undo step and no history line;
+// the project counts as modified, so closing asks; no undo or redo of an earlier step takes
+// them back or brings an older set back, while a change of the entry made as an edit is still
+// undone.
+TEST(ReportBuilder, ChoicesStoredAtEveryPreviewOutsideTheUndoHistory) {
+    project::riwayat::AKTIF = true;
     QTemporaryDir dir;
     const std::string berkas = dir.filePath("slope.kvrno").toStdString();
     project::save_project(project::example_project("slope"), berkas);
     auto w = std::make_unique<MainWindow>();
     w->open_project(berkas);
-    const Json awal = w->proyek_terbuka();
     ASSERT_FALSE(intip(*w).modified());
+    // One edit to undo later.
+    Json p = w->proyek_terbuka();
+    p["info"]["name"] = "Edited";
+    intip(*w).apply_project(p);
+    ASSERT_EQ(intip(*w).undo_stack.size(), 1u);
     QAction* aksi = ui::aksi_menu(*w, QStringLiteral("Export\u2026"));
     ASSERT_NE(aksi, nullptr);
-    // Runs `langkah` on the Report Builder once its first preview is shown, then closes it
-    // with the key given.
-    auto buka = [&](const std::function<void(LaporanDialog&)>& langkah, bool esc) {
+    // Runs `langkah` on the Report Builder once its first preview is shown, lets the preview
+    // follow, then closes it.
+    auto buka = [&](const std::function<void(LaporanDialog&)>& langkah) {
         bool selesai = false;
         QTimer t;
         QObject::connect(&t, &QTimer::timeout, w.get(), [&] {
@@ -322,42 +337,58 @@ TEST(ReportBuilder, LookingChangesNothingAndAChoiceIsAnUndoableEdit) {
                 if (auto* l = dynamic_cast<LaporanDialog*>(x); l && l->isVisible()) d = l;
             if (!d || d->jumlah_pratinjau < 1 || selesai) return;
             selesai = true;
+            const int n = d->jumlah_pratinjau;
             langkah(*d);
-            if (esc) QTest::keyClick(d, Qt::Key_Escape);
-            else d->buttons->button(QDialogButtonBox::Close)->click();
+            if (d->timer->isActive()) {
+                QElapsedTimer e;
+                e.start();
+                while (d->jumlah_pratinjau == n && e.elapsed() < 3000) QTest::qWait(10);
+            }
+            d->buttons->button(QDialogButtonBox::Close)->click();
         });
         t.start(10);
         aksi->trigger();  // runs the dialog modally until it is closed
         EXPECT_TRUE(selesai);
     };
-    for (const bool esc : {true, false}) {
-        buka([](LaporanDialog&) {}, esc);
-        EXPECT_EQ(w->proyek_terbuka(), awal);
-        EXPECT_FALSE(intip(*w).modified());
-        EXPECT_FALSE(w->windowTitle().contains("*")) << w->windowTitle().toStdString();
-        EXPECT_TRUE(intip(*w).undo_stack.empty());
-    }
-    // A choice taken back within the dialog leaves the project as it was.
-    buka([&](LaporanDialog& d) {
-        d.checks.at("materials")->click();
-        EXPECT_TRUE(w->windowTitle().startsWith("*"));
-        d.checks.at("materials")->click();
-        EXPECT_FALSE(w->windowTitle().contains("*"));
-    }, false);
-    EXPECT_EQ(w->proyek_terbuka(), awal);
-    // A choice kept: marked, one step, undone by Undo.
-    const std::size_t langkah_awal = intip(*w).undo_stack.size();
-    buka([](LaporanDialog& d) { d.checks.at("materials")->click(); }, false);
-    EXPECT_TRUE(w->windowTitle().startsWith("*"));
-    EXPECT_EQ(w->proyek_terbuka()["report"]["sections"], (Json{{"materials", false}}));
-    EXPECT_EQ(intip(*w).undo_stack.size(), langkah_awal + 1);
-    // The dialog opens again with the choice.
-    buka([](LaporanDialog& d) { EXPECT_FALSE(d.checks.at("materials")->isChecked()); }, true);
+    const auto bagian = [&](const char* k) { return w->proyek_terbuka()["report"]["sections"][k]; };
+    // Opened and closed: the first preview stored the choices as shown.
+    buka([](LaporanDialog&) {});
+    EXPECT_EQ(w->proyek_terbuka()["report"]["sections"].size(), 10u);
+    EXPECT_EQ(w->proyek_terbuka()["report"]["picture"], true);
+    EXPECT_EQ(intip(*w).undo_stack.size(), 1u);
+    EXPECT_TRUE(intip(*w).redo_stack.empty());
+    EXPECT_FALSE(disebut_di_riwayat("set report"));
+    // A choice: stored at its preview, still no step.
+    buka([](LaporanDialog& d) { d.checks.at("materials")->click(); });
+    EXPECT_EQ(bagian("materials"), false);
+    EXPECT_EQ(intip(*w).undo_stack.size(), 1u);
+    EXPECT_FALSE(disebut_di_riwayat("set report"));
+    // Undo takes back the edit, not the choice; redo brings the edit back with the choice.
     ui::aksi_menu(*w, QStringLiteral("Undo"))->trigger();
-    EXPECT_EQ(w->proyek_terbuka()["report"], awal["report"]);
-    EXPECT_FALSE(intip(*w).modified());
-    EXPECT_FALSE(w->windowTitle().contains("*"));
-    // Nothing is left to save: closing asks no question.
+    EXPECT_EQ(w->proyek_terbuka()["info"]["name"], project::example_project("slope")["info"]["name"]);
+    EXPECT_EQ(bagian("materials"), false);
+    // A choice made while the edit is undone is not lost to the redo.
+    buka([](LaporanDialog& d) { d.checks.at("water")->click(); });
+    EXPECT_EQ(intip(*w).redo_stack.size(), 1u);
+    ui::aksi_menu(*w, QStringLiteral("Redo"))->trigger();
+    EXPECT_EQ(w->proyek_terbuka()["info"]["name"], "Edited");
+    EXPECT_EQ(bagian("materials"), false);
+    EXPECT_EQ(bagian("water"), false);
+    // The dialog opens again with the stored choices.
+    buka([](LaporanDialog& d) {
+        EXPECT_FALSE(d.checks.at("materials")->isChecked());
+        EXPECT_FALSE(d.checks.at("water")->isChecked());
+    });
+    // The entry changed as an edit (as the Command Line's set does) is undone as one.
+    p = w->proyek_terbuka();
+    p["report"]["slices"] = false;
+    intip(*w).apply_project(p);
+    ui::aksi_menu(*w, QStringLiteral("Undo"))->trigger();
+    EXPECT_EQ(w->proyek_terbuka()["report"]["slices"], true);
+    EXPECT_EQ(bagian("water"), false);
+    // Back at the file's content but for the choices: modified, and closing asks.
+    ui::aksi_menu(*w, QStringLiteral("Undo"))->trigger();
+    EXPECT_TRUE(intip(*w).modified());
     int ditanya = 0;
     ui::Penanya jawab;
     jawab.tanya = [&](QWidget*, const QString&, const QString&, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
@@ -365,8 +396,8 @@ TEST(ReportBuilder, LookingChangesNothingAndAChoiceIsAnUndoableEdit) {
         return QMessageBox::Cancel;
     };
     ui::GantiPenanya ganti(jawab);
-    EXPECT_TRUE(w->close());
-    EXPECT_EQ(ditanya, 0);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(ditanya, 1);
 }
 
 }  // namespace
