@@ -988,19 +988,25 @@ TEST(Dokumen, ComputedRandomRangesAreJournalledAsShownAndReplayExactly) {
     }
 }
 
-// A window edit that assigns a layer a soil whose name does not tell it by itself (no name, or
-// a name two soils share) is journalled by the word the command takes for that soil (the last
-// soil of a name, else the identifier), noted as replayed exactly, and replays to the same
-// assignment.
-TEST(Dokumen, AnUnnamedSoilsAssignmentIsJournalledByWhatTellsItAndReplays) {
+// A window edit that assigns a layer a soil is journalled by the soil's name, the word the
+// command language takes: a soil without a name gives the note of a soil not found, and a
+// line that does not give the window's assignment (a note, or a name two soils share that
+// the command takes for the other) says it could not be replayed exactly.
+TEST(Dokumen, AnAssignmentIsJournalledByTheSoilsNameAndSaysWhenItDoesNotReplay) {
+    const std::string TAK = "could not be replayed exactly";
     struct Kasus {
         std::vector<std::string> nama;
         int tanah;         // the soil given to layer 1 (counted from 0)
-        std::string kata;  // its word: "id" for its identifier
+        std::string cmd, out;
     };
-    const Kasus kasus[] = {{{"", ""}, 1, "\"\""}, {{"Clay", "Clay"}, 1, "\"Clay\""}, {{"Fill", ""}, 1, "\"\""},
-                           {{"Clay", "Clay"}, 0, "id"}, {{"", ""}, 0, "id"}};
+    const Kasus kasus[] = {{{"", ""}, 1, "# assign 1 (soil not found)", TAK},
+                           {{"Clay", "Clay"}, 1, "set assign.1 \"Clay\"", ""},
+                           {{"Fill", ""}, 1, "# assign 1 (soil not found)", TAK},
+                           {{"Clay", "Clay"}, 0, "set assign.1 \"Clay\"", TAK},
+                           {{"", ""}, 0, "# assign 1 (soil not found)", TAK},
+                           {{"Fill", "Stiff clay"}, 0, "set assign.1 \"Fill\"", ""}};
     for (const Kasus& k : kasus) {
+        const std::string ket = k.nama[0] + "|" + k.nama[1] + " " + std::to_string(k.tanah);
         Json awal = kavreno::project::example_project("slope");
         awal["materials"][0]["name"] = k.nama[0];
         awal["materials"][1]["name"] = k.nama[1];
@@ -1008,23 +1014,27 @@ TEST(Dokumen, AnUnnamedSoilsAssignmentIsJournalledByWhatTellsItAndReplays) {
         MainWindow w(&awal);
         Riwayat r;
         Json baru = w.proyek_terbuka();
-        const std::string id = baru["materials"][static_cast<std::size_t>(k.tanah)]["id"];
-        baru["assign"][0] = id;
-        intip(w)._riwayat_beda(w.proyek_terbuka(), baru);
+        baru["assign"][0] = baru["materials"][static_cast<std::size_t>(k.tanah)]["id"];
+        intip(w).apply_project(baru);
+        uji::proses();
         const std::vector<Json> e = r.entri();
-        ASSERT_EQ(e.size(), 1u) << k.nama[0] << "|" << k.nama[1];
-        EXPECT_EQ(e[0]["cmd"], "set assign.1 " + (k.kata == "id" ? "\"" + id + "\"" : k.kata));
-        EXPECT_EQ(e[0]["out"], "");
+        ASSERT_EQ(e.size(), 1u) << ket;
+        EXPECT_EQ(e[0]["cmd"], k.cmd) << ket;
+        EXPECT_EQ(e[0]["out"], k.out) << ket;
+        // The mark tells the truth: the line gives the window's assignment exactly when unmarked.
         kavreno::app::Session ulang(&awal);
-        EXPECT_TRUE(ulang._command(e[0]["cmd"].get<std::string>()).ok);
-        EXPECT_EQ(ulang.project()["assign"], baru["assign"]);
+        if (k.cmd[0] != '#') {
+            EXPECT_TRUE(ulang._command(k.cmd).ok) << ket;
+        }
+        EXPECT_EQ(ulang.project()["assign"] == w.proyek_terbuka()["assign"], k.out.empty()) << ket;
     }
 }
 
-// Soils added, renamed and emptied in Soil Parameters and given to layers in Assign, through
-// the real window, from an opened file and from a new project: the journal replays to the very
-// project the window made (the soils the window added keep its identifiers; those of a new
-// project get their own in every new project).
+// Soils added and renamed in Soil Parameters and given to layers in Assign, through the real
+// window, from an opened file and from a new project: the journal names every soil by its
+// name, holds no identifier, is marked as replayed exactly, and replays to the project the
+// window made, compared as the replay check compares (a soil added by the replay has an
+// identifier of its own).
 TEST(Dokumen, AJournalOfSoilEditsInTheWindowReplaysToTheSameProject) {
     for (const bool dari_new : {false, true}) {
         SCOPED_TRACE(dari_new ? "new" : "open");
@@ -1032,7 +1042,6 @@ TEST(Dokumen, AJournalOfSoilEditsInTheWindowReplaysToTheSameProject) {
         MainWindow w(dari_new ? nullptr : &awal);
         Riwayat r;
         if (dari_new) intip(w).load_example("slope");
-        const Json mula = w.proyek_terbuka();
         std::deque<std::string> nama;  // the names the soil editor is given, in turn
         atur_jalankan_editor_tanah([&](EditorTanah& e) {
             auto* ed = e.findChild<QLineEdit*>(QStringLiteral("input_name"));
@@ -1066,34 +1075,32 @@ TEST(Dokumen, AJournalOfSoilEditsInTheWindowReplaysToTheSameProject) {
             intip(w).open_step("assign");
             uji::proses();
         };
-        tanah(-1, "");      // soil 3, without a name
+        tanah(-1, "Clay");  // soil 3
         beri(0, 2);         // ...on layer 1
-        tanah(-1, "Clay");  // soil 4
-        tanah(2, "Clay");   // soil 3 renamed: two soils named Clay
-        beri(1, 2);         // the first Clay on layer 2
-        tanah(0, "");       // soil 1 emptied
-        beri(0, 0);         // ...on layer 1
+        tanah(-1, "Sand");  // soil 4
+        tanah(2, "Silt");   // soil 3 renamed
+        beri(1, 2);         // Silt on layer 2
+        tanah(0, "Fill");   // soil 1 renamed
+        beri(0, 3);         // Sand on layer 1
         atur_jalankan_editor_tanah({});
         const Json& p = w.proyek_terbuka();
         ASSERT_EQ(p["materials"].size(), 4u);
-        EXPECT_EQ(p["materials"][0]["name"], "");
-        EXPECT_EQ(p["assign"], Json::array({p["materials"][0]["id"], p["materials"][2]["id"]}));
+        EXPECT_EQ(p["materials"][0]["name"], "Fill");
+        EXPECT_EQ(p["assign"], Json::array({p["materials"][3]["id"], p["materials"][2]["id"]}));
 
         const std::vector<Json> e = r.entri();
         kavreno::app::Session ulang(dari_new ? nullptr : &awal);
         for (const Json& x : e) {
             EXPECT_EQ(x["out"], "") << x.dump();
+            EXPECT_EQ(x["cmd"].get<std::string>().find("id="), std::string::npos) << x.dump();
             EXPECT_TRUE(ulang._command(x["cmd"].get<std::string>()).ok) << x.dump();
-        }
-        // A new project's soils: the replay's identifiers stand for the window's.
-        std::string t = p.dump();
-        for (std::size_t i = 0; dari_new && i < mula["materials"].size(); ++i) {
-            const std::string a = mula["materials"][i]["id"], b = ulang.project()["materials"][i]["id"];
-            for (std::size_t at = t.find(a); at != std::string::npos; at = t.find(a, at)) t.replace(at, a.size(), b);
         }
         // "_blank" marks a session's untouched new project; no file holds it.
         Json lagi = ulang.project();
         lagi.erase("_blank");
-        EXPECT_TRUE(kavreno::app::sama_nilai(lagi, Json::parse(t))) << lagi.dump() << "\n" << t;
+        EXPECT_TRUE(kavreno::app::sama_nilai(kavreno::app::_normal(lagi), kavreno::app::_normal(p)))
+            << lagi.dump() << "\n" << p.dump();
+        EXPECT_NE(lagi["materials"][3]["id"], p["materials"][3]["id"]);
     }
 }
+
