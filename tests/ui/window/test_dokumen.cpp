@@ -1104,3 +1104,196 @@ TEST(Dokumen, AJournalOfSoilEditsInTheWindowReplaysToTheSameProject) {
     }
 }
 
+
+namespace {
+
+// The entries the window journalled since the n-th, each as its line, " | " and its output.
+std::vector<std::string> sejak(const Riwayat& r, std::size_t n) {
+    std::vector<std::string> out;
+    const std::vector<Json> e = r.entri();
+    for (std::size_t i = n; i < e.size(); ++i)
+        out.push_back(e[i]["cmd"].get<std::string>() + " | " + e[i]["out"].get<std::string>());
+    return out;
+}
+
+std::string gabung(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += (s.empty() ? "" : "\n") + x;
+    return s;
+}
+
+// Soil Parameters opened through the window: each action runs on the page, and the soil
+// editors it opens are handled in turn by `editor` (which accepts or rejects them).
+void halaman_tanah(MainWindow& w, std::function<void(WorkflowDialog&)> aksi, std::function<int(EditorTanah&)> editor) {
+    atur_jalankan_editor_tanah(std::move(editor));
+    {
+        uji::SkripLangkah s(w);
+        s.aksi.push_back([&](WorkflowDialog& d) {
+            aksi(d);
+            d.accept();
+        });
+        intip(w).open_step("materials");
+        uji::proses();
+    }
+    atur_jalankan_editor_tanah({});
+}
+
+void klik(WorkflowDialog& d, const char* teks) {
+    QPushButton* b = uji::tombol_teks(d, QString::fromUtf8(teks));
+    ASSERT_NE(b, nullptr) << teks;
+    b->click();
+}
+
+// Assign opened through the window: layer `lapis` gets soil `soil` (both counted from 0).
+void beri_lapis(MainWindow& w, int lapis, int soil) {
+    uji::SkripLangkah s(w);
+    s.aksi.push_back([lapis, soil](WorkflowDialog& d) {
+        auto* c = qobject_cast<QComboBox*>(d.t_assign->cellWidget(lapis, 3));
+        ASSERT_NE(c, nullptr);
+        c->setCurrentIndex(soil);
+        d.accept();
+    });
+    intip(w).open_step("assign");
+    uji::proses();
+}
+
+QLineEdit* nama_editor(EditorTanah& e) { return e.findChild<QLineEdit*>(QStringLiteral("input_name")); }
+
+std::string tanda_nama(QLineEdit* ed) {
+    return std::string(ed->property("wajib").toBool() ? "marked" : "unmarked") + " | " + ed->toolTip().toStdString();
+}
+
+}  // namespace
+
+// Soils named in the journal, in the commands and in the soil editor, row by row: what the
+// program is to do, in words, against what it does through the real window (its step
+// dialogs and its apply step), its journal and its command language.
+TEST(Dokumen, SoilNamesInTheJournalTheCommandsAndTheEditor) {
+    struct Baris {
+        const char* kata;
+        std::function<std::string(MainWindow&, Riwayat&)> keluaran;
+        std::string harap;
+    };
+    const std::string TAK = "could not be replayed exactly";
+    const Baris tabel[] = {
+        {"a soil added without a name and another renamed in one visit of Soil Parameters, the new soil then given "
+         "to layer 1: a soil reference whose soil has no non-empty name gives the note, which is marked as not "
+         "replayed exactly",
+         [](MainWindow& w, Riwayat& r) {
+             std::deque<std::string> nama{"", "Fill"};
+             halaman_tanah(
+                 w,
+                 [](WorkflowDialog& d) {
+                     klik(d, "Add Soil");
+                     d.t_soil->setCurrentCell(0, 0);
+                     klik(d, "Edit Soil");
+                 },
+                 [&](EditorTanah& e) {
+                     nama_editor(e)->setText(QString::fromStdString(nama.front()));
+                     nama.pop_front();
+                     e.accept();
+                     return e.result();
+                 });
+             const std::size_t n = r.entri().size();
+             beri_lapis(w, 0, 2);
+             return gabung(sejak(r, n));
+         },
+         "# assign 1 (soil not found) | " + TAK},
+        {"a layer given a named soil: the line sets the assignment by the soil's name, and replays",
+         [](MainWindow& w, Riwayat& r) {
+             beri_lapis(w, 1, 0);
+             return gabung(sejak(r, 0));
+         },
+         "set assign.2 \"Clayey fill\" | "},
+        {"a soil added in Soil Parameters: a row added with the fields that differ from a freshly added one, no "
+         "identifier among them; the replay's soil gets an id of its own",
+         [](MainWindow& w, Riwayat& r) {
+             const Json awal = w.proyek_terbuka();
+             halaman_tanah(
+                 w, [](WorkflowDialog& d) { klik(d, "Add Soil"); },
+                 [](EditorTanah& e) {
+                     nama_editor(e)->setText(QStringLiteral("Clay"));
+                     e.accept();
+                     return e.result();
+                 });
+             const std::vector<std::string> b = sejak(r, 0);
+             kavreno::app::Session s(&awal);
+             for (const Json& e : r.entri()) s._command(e["cmd"].get<std::string>());
+             const bool baru = s.project()["materials"].back()["id"] != w.proyek_terbuka()["materials"].back()["id"];
+             return gabung(b) + (baru ? " | fresh id" : " | same id");
+         },
+         "add materials name=\"Clay\" |  | fresh id"},
+        {"add materials with an id: a field word that is no field of the table is refused",
+         [](MainWindow& w, Riwayat&) {
+             kavreno::app::Session s(&w.proyek_terbuka());
+             return s._command("add materials id=72a6c9f0e82d name=Clay").text;
+         },
+         "materials has no field 'id'. Fields: name, gamma, gamma_sat, c, phi, total, X, color, own_ru, ru, "
+         "incompressible, foliation, fol_from, fol_to, fol_c, fol_phi, piezo, uc."},
+        {"set assign: the value must equal a soil's name exactly, else Unknown soil (a soil's id is no name)",
+         [](MainWindow& w, Riwayat&) {
+             kavreno::app::Session s(&w.proyek_terbuka());
+             return s._command("set assign.1 " + w.proyek_terbuka()["materials"][1]["id"].get<std::string>()).text;
+         },
+         "Unknown soil '@id2'. Soils: Clayey fill, Stiff clay."},
+        {"a soil polygon given another soil: the field word material= followed by the soil name in double quotes",
+         [](MainWindow& w, Riwayat& r) {
+             kavreno::app::Session s(&w.proyek_terbuka());
+             EXPECT_TRUE(s._command("add regions points=12,2;16,2;14,4").ok);
+             intip(w).apply_project(s.project());
+             uji::proses();
+             const std::size_t n = r.entri().size();
+             Json b = w.proyek_terbuka();
+             b["regions"][0]["material"] = b["materials"][1]["id"];
+             intip(w).apply_project(b);
+             uji::proses();
+             return gabung(sejak(r, n));
+         },
+         "edit regions 1 material=\"Stiff clay\" | "},
+        {"Name is marked, with \"a name for the soil\", when it is empty after trimming; typing a letter removes the "
+         "mark; the marks never block OK",
+         [](MainWindow& w, Riwayat&) {
+             std::vector<std::string> t;
+             halaman_tanah(
+                 w, [](WorkflowDialog& d) { klik(d, "Edit Soil"); },
+                 [&](EditorTanah& e) {
+                     QLineEdit* ed = nama_editor(e);
+                     t.push_back(tanda_nama(ed));
+                     ed->setText(QStringLiteral("   "));
+                     t.push_back(tanda_nama(ed));
+                     ed->setText(QStringLiteral("  a"));
+                     t.push_back(tanda_nama(ed));
+                     ed->setText(QStringLiteral("\t "));
+                     e.accept();
+                     return e.result();
+                 });
+             t.push_back("'" + w.proyek_terbuka()["materials"][0]["name"].get<std::string>() + "'");
+             return gabung(t);
+         },
+         "unmarked | \nmarked | Required: a name for the soil\nunmarked | \n'\t '"},
+        {"a project file whose soils hold their ids opens with them",
+         [](MainWindow& w, Riwayat&) {
+             QTemporaryDir dir;
+             const std::string path = dir.filePath("ids.kvrno").toStdString();
+             Json p = w.proyek_terbuka();
+             p["materials"][0]["id"] = "0123456789ab";
+             p["assign"][0] = "0123456789ab";
+             kavreno::project::save_project(p, path);
+             w.open_project(path);
+             return w.proyek_terbuka()["materials"][0]["id"].get<std::string>() + " " +
+                    w.proyek_terbuka()["assign"][0].get<std::string>();
+         },
+         "0123456789ab 0123456789ab"},
+    };
+    for (const Baris& b : tabel) {
+        Json awal = kavreno::project::example_project("slope");
+        awal["materials"][0]["name"] = "Clayey fill";
+        awal["materials"][1]["name"] = "Stiff clay";
+        MainWindow w(&awal);
+        Riwayat r;
+        std::string harap = b.harap;
+        if (const auto at = harap.find("@id2"); at != std::string::npos)
+            harap.replace(at, 4, w.proyek_terbuka()["materials"][1]["id"].get<std::string>());
+        EXPECT_EQ(b.keluaran(w, r), harap) << b.kata;
+    }
+}
