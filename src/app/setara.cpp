@@ -404,7 +404,8 @@ Json _normal(const Json& p) {
     Json q = p;
     std::map<std::string, Json> nama;
     // A soil is compared by its name where the name tells it; a soil without a name, or one of
-    // two of a name, only by its identifier, so that assigning its twin is a change.
+    // two of a name, only by its identifier: a replay that gives a layer the twin of the soil
+    // the window gave it (another soil, with its own strength) is then never reported exact.
     if (const Json* mats = cari(q, "materials"); mats != nullptr && mats->is_array())
         for (const Json& m : *mats)
             if (m.is_object() && m.contains("id") && m.contains("name") && nama_tanah_tunggal(q, m["id"]))
