@@ -29,12 +29,12 @@ Json baca_points(const std::string& teks) {
     return std::move(*pts);
 }
 
-// A soil name in `material` becomes the id of the first soil of that name; a soil's id, or
-// a word that names no soil, stays as typed.
+// A soil name in `material` becomes the id of the first soil of that name; anything else
+// (a soil's id, a word that names no soil) stays as typed.
 void nama_ke_id(const Json& d, Json& row) {
     Json* m = cari(row, "material");
     if (!m || !m->is_string()) return;
-    if (auto id = id_tanah_dari_kata(d, m->get_ref<const std::string&>(), Kembar::Pertama)) *m = std::move(*id);
+    if (auto id = id_tanah_dari_nama(d, m->get_ref<const std::string&>(), Kembar::Pertama)) *m = std::move(*id);
 }
 
 Json id_tanah_pertama(const Json& d) {
@@ -78,20 +78,6 @@ Reply _c_add(Session& s, const Pos& pos, const Json& kv0) {
             Json np = new_project();
             np["materials"] = Json::array({m});
             row = convert(np, s.system())["materials"][0];
-            // A soil added with the identifier it had where it was made (a journal of window
-            // edits replayed) keeps it, so that what names the soil by it still finds it.
-            if (kv.contains("id")) {
-                const std::string id = kv["id"].get<std::string>();
-                kv.erase("id");
-                if (!id_tanah_baik(id))
-                    throw CommandError("materials.id: a soil identifier is 12 characters of 0 to 9 and a to f.");
-                const Json& mats = daftar(*rows);
-                for (std::size_t k = 0; k < mats.size(); ++k)
-                    if (mats[k].is_object() && mats[k].value("id", Json()) == id)
-                        throw CommandError("materials.id: soil " + std::to_string(k + 1) + " already has the identifier " +
-                                           id + "; each soil needs an identifier of its own.");
-                row["id"] = id;
-            }
         } else {
             for (const auto& [f, sp] : *spec) {
                 if (sp.kind == "choice")

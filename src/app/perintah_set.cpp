@@ -270,7 +270,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     Json baru;
     if (awalan(jalur, "assign.")) {
         // Of soils that share the name, the last is taken.
-        const std::optional<Json> id = id_tanah_dari_kata(d, value, Kembar::Terakhir);
+        const std::optional<Json> id = id_tanah_dari_nama(d, value, Kembar::Terakhir);
         if (!id) {
             std::vector<std::string> nama;
             for (const Json& m : daftar(kunci(d, "materials"))) {

@@ -146,20 +146,6 @@ std::string _tabel_jalur_balik(std::string_view tabel) {
     return it == BALIK.end() ? std::string(tabel) : it->second;
 }
 
-// The word that names soil id to the command that takes it, whatever ids a replay gives the
-// soils: its name where the command takes this soil for it (the only soil of the name, or the
-// one of those sharing it that `pilih` says), else its identifier; none when no soil has that
-// id or no word names it.
-std::optional<std::string> kata_tanah(const Json& d, const Json& id, Kembar pilih) {
-    const auto n = _nama_material(d, id);
-    if (!n) return std::nullopt;
-    for (const Json& kata : {Json(*n), id})
-        if (kata.is_string())
-            if (const auto t = id_tanah_dari_kata(d, kata.get_ref<const std::string&>(), pilih); t && *t == id)
-                return _token(kata);
-    return std::nullopt;
-}
-
 std::optional<std::string> _kv_baris(const Json& d, std::string_view tabel, const Json& row, const Json* lama) {
     const Tabel* t = cari_tabel(tabel);
     if (t == nullptr) throw KeyError("There is no row table '" + std::string(tabel) + "'.");
@@ -170,12 +156,10 @@ std::optional<std::string> _kv_baris(const Json& d, std::string_view tabel, cons
         Json v = it.value();
         if (k == "id") continue;
         if (lama != nullptr && sama_nilai(nilai_atau_null(*lama, k), v)) continue;
+        // A soil by its name, as the command reads it; a soil id that names no soil has no word.
         if (k == "material" && (tabel == "earthwork" || tabel == "regions")) {
-            if (const auto w = kata_tanah(d, v, Kembar::Pertama)) {
-                kata.push_back(k + "=" + *w);
-                continue;
-            }
-            v = Json(nullptr);
+            const auto n = _nama_material(d, v);
+            v = n ? Json(*n) : Json(nullptr);
         }
         if (k == "points" && v.is_array()) {
             if (berbentuk && lama == nullptr) kata.push_back("points=" + teks_titik(v));
@@ -267,15 +251,20 @@ void beda_pictures(const Json& a, const Json& b, std::vector<std::string>& out) 
     out.push_back("# pictures changed in the window (not expressible as one command)");
 }
 
-// The soil of each layer whose soil changed, by the soil's name or identifier.
+// The soil of each layer whose soil changed, by the soil's name. A soil without a name
+// cannot be named to the command: the note says so, and the replay finds the line short.
 void beda_assign(const Json& a, const Json& b, const Json& d, std::vector<std::string>& out) {
     for (std::size_t i = 0; i < b.size(); ++i) {
         if (sama_nilai(a[i], b[i])) continue;
         const std::string pos = teks_int(static_cast<std::int64_t>(i + 1));
-        if (const auto w = kata_tanah(d, b[i], Kembar::Terakhir))
-            out.push_back("set assign." + pos + " " + *w);
-        else
+        const auto n = _nama_material(d, b[i]);
+        if (!n || n->empty()) {
             out.push_back("# assign " + pos + " (soil not found)");
+            continue;
+        }
+        // A name holding both quote characters has no word.
+        const auto w = _token(Json(*n));
+        out.push_back(w ? "set assign." + pos + " " + *w : "# set assign." + pos + " (value not expressible)");
     }
 }
 
@@ -336,14 +325,7 @@ bool beda_tabel(const Json& a, const Json& b, const std::string& tabel, const Js
         awal.erase(awal.size() - 1);
         if (sama_nilai(awal, a)) {
             const auto bawaan = _baris_bawaan(tabel);
-            auto kv = _kv_baris(d, tabel, b.back(), bawaan ? &*bawaan : nullptr);
-            // A soil travels with its identifier: the replay's soil is then the window's, and
-            // a later line that names it by that identifier finds it.
-            if (kv && tabel == "materials") {
-                const Json& id = nilai_atau_null(b.back(), "id");
-                const auto w = id.is_string() && id_tanah_baik(id.get_ref<const std::string&>()) ? _token(id) : std::nullopt;
-                if (w) *kv = "id=" + *w + (kv->empty() ? "" : " ") + *kv;
-            }
+            const auto kv = _kv_baris(d, tabel, b.back(), bawaan ? &*bawaan : nullptr);
             if (kv) {
                 std::string baris = "add " + tabel + " " + *kv;
                 while (!baris.empty() && baris.back() == ' ') baris.pop_back();
@@ -422,7 +404,8 @@ Json _normal(const Json& p) {
     Json q = p;
     std::map<std::string, Json> nama;
     // A soil is compared by its name where the name tells it; a soil without a name, or one of
-    // two of a name, only by its identifier, so that assigning its twin is a change.
+    // two of a name, only by its identifier: a replay that gives a layer the twin of the soil
+    // the window gave it (another soil, with its own strength) is then never reported exact.
     if (const Json* mats = cari(q, "materials"); mats != nullptr && mats->is_array())
         for (const Json& m : *mats)
             if (m.is_object() && m.contains("id") && m.contains("name") && nama_tanah_tunggal(q, m["id"]))

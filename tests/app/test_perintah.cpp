@@ -138,17 +138,17 @@ TEST(CmdSet, Values) {
 }
 
 // Of soils that share a name, the soil assignment takes the last and the material of a soil
-// polygon or an earthwork item the first; an identifier names its own soil, a name is looked
-// up before the identifiers, and a word that is neither is an unknown soil.
+// polygon or an earthwork item the first. The assignment takes a soil's name only; a material
+// that names no soil (a soil's identifier among them) stays as typed.
 TEST(CmdSet, ASharedSoilNameAssignsTheLastAndARowMaterialTheFirst) {
     struct Kasus {
         std::vector<std::string> nama;  // the two soils' names ("id2": soil 2's identifier)
         std::string kata;               // the word given ("id1", "id2": that soil's identifier)
-        int assign, material;           // the soil set assign.2 and add regions material= take
+        int assign, material;           // the soil set assign.2 and add regions material= take (0: refused)
     };
     const Kasus kasus[] = {
-        {{"Clay", "Clay"}, "Clay", 2, 1}, {{"", ""}, "\"\"", 2, 1},     {{"Clay", "Clay"}, "id1", 1, 1},
-        {{"Clay", "Clay"}, "id2", 2, 2},   {{"Clay", ""}, "\"\"", 2, 2},   {{"Clay", "Sand"}, "Clay", 1, 1},
+        {{"Clay", "Clay"}, "Clay", 2, 1}, {{"", ""}, "\"\"", 2, 1},     {{"Clay", "Clay"}, "id1", 0, 1},
+        {{"Clay", "Clay"}, "id2", 0, 2},   {{"Clay", ""}, "\"\"", 2, 2},   {{"Clay", "Sand"}, "Clay", 1, 1},
         {{"id2", "Sand"}, "id2", 1, 1},
     };
     for (const Kasus& k : kasus) {
@@ -158,10 +158,17 @@ TEST(CmdSet, ASharedSoilNameAssignsTheLastAndARowMaterialTheFirst) {
         auto kata = [&](const std::string& w) { return w == "id1" ? id1 : w == "id2" ? id2 : w; };
         jalan(t, {"set materials.1.name \"" + kata(k.nama[0]) + "\"", "set materials.2.name \"" + kata(k.nama[1]) + "\""});
         const std::string ket = k.nama[0] + "|" + k.nama[1] + " " + k.kata;
+        const Json sebelum = t.project();
         const Reply r = t.command("set assign.2 " + kata(k.kata));
-        ASSERT_TRUE(r.ok) << ket << ": " << r.text;
-        EXPECT_EQ(t.project()["assign"][1], k.assign == 1 ? id1 : id2) << ket;
-        EXPECT_EQ(r.text, "assign.2 = " + (k.assign == 1 ? id1 : id2)) << ket;
+        if (k.assign == 0) {
+            EXPECT_FALSE(r.ok) << ket;
+            EXPECT_EQ(r.text, "Unknown soil '" + kata(k.kata) + "'. Soils: " + k.nama[0] + ".") << ket;
+            EXPECT_EQ(t.project(), sebelum) << ket;
+        } else {
+            ASSERT_TRUE(r.ok) << ket << ": " << r.text;
+            EXPECT_EQ(t.project()["assign"][1], k.assign == 1 ? id1 : id2) << ket;
+            EXPECT_EQ(r.text, "assign.2 = " + (k.assign == 1 ? id1 : id2)) << ket;
+        }
         for (const bool urugan : {false, true}) {
             // An embankment has its place from the second stage on, above the ground.
             Session u(&t.project());
@@ -176,11 +183,12 @@ TEST(CmdSet, ASharedSoilNameAssignsTheLastAndARowMaterialTheFirst) {
         ASSERT_TRUE(e.command("edit regions 1 material=" + kata(k.kata)).ok) << ket;
         EXPECT_EQ(e.project()["regions"][0]["material"], k.material == 1 ? id1 : id2) << ket;
     }
-    // A word that is neither a soil's name nor its identifier names no soil, and nothing changes.
+    // A word that is no soil's name names no soil for the assignment, and nothing changes.
     Session t;
     jalan(t, {"new slope", "set materials.1.name Clay", "set materials.2.name Clay"});
     const Json sebelum = t.project();
-    for (const std::string w : {"clay", "Sand", "\"\"", "0123456789ab"}) {
+    const std::string id1 = t.project()["materials"][0]["id"];
+    for (const std::string& w : {std::string("clay"), std::string("Sand"), std::string("\"\""), std::string("0123456789ab"), id1}) {
         const Reply r = t.command("set assign.1 " + w);
         EXPECT_FALSE(r.ok) << w;
         const std::string polos = w == "\"\"" ? "" : w;
@@ -473,12 +481,10 @@ TEST(CmdBaris, AddEditDelete) {
          "construction stage."},
         {{"delete materials 1"}, false, "The project needs at least one soil."},
         {{"new slope", "add points.1 x=5 y=2"}, true, "Added row 5 to points.1."},
-        // A soil may come with its identifier when that is free and of the identifiers' form.
-        {{"add materials id=72a6c9f0e82d name=\"\"", "set assign.1 72a6c9f0e82d"}, true, "assign.1 = 72a6c9f0e82d"},
-        {{"add materials id=72a6c9f0e82d", "add materials id=72a6c9f0e82d"}, false,
-         "materials.id: soil 2 already has the identifier 72a6c9f0e82d; each soil needs an identifier of its own."},
-        {{"add materials id=72A6C9F0E82D"}, false, "materials.id: a soil identifier is 12 characters of 0 to 9 and a to f."},
-        {{"add materials id=72a6c9f0e82"}, false, "materials.id: a soil identifier is 12 characters of 0 to 9 and a to f."},
+        // A new soil gets an identifier of its own: the id is no field of the table.
+        {{"add materials id=72a6c9f0e82d name=\"\""}, false,
+         "materials has no field 'id'. Fields: name, gamma, gamma_sat, c, phi, total, X, color, own_ru, ru, "
+         "incompressible, foliation, fol_from, fol_to, fol_c, fol_phi, piezo, uc."},
         {{"edit materials 1 id=72a6c9f0e82d"}, false,
          "materials has no field 'id'. Fields: name, gamma, gamma_sat, c, phi, total, X, color, own_ru, ru, "
          "incompressible, foliation, fol_from, fol_to, fol_c, fol_phi, piezo, uc."},

@@ -278,21 +278,22 @@ TEST(SamaNilai, EveryPairingOfKinds) {
     EXPECT_FALSE(sama_nilai(Json::array({1.0}), Json::object()));
 }
 
-// A window edit that gives a layer or a soil polygon a soil is journalled by the word that the
-// command takes for that soil: its name where the command's rule for a shared name (the last
-// for a layer, the first for a polygon) takes this soil, else its identifier; it replays
-// exactly.
-TEST(Setara, ASoilIsJournalledByTheWordTheCommandTakesForIt) {
+// A window edit that gives a layer or a soil polygon a soil is journalled by the soil's name.
+// A layer's soil without a name is noted as not found; a name two soils share names the one
+// the command takes (the last for a layer, the first for a polygon). Where the lines do not
+// give the new project, they are marked as not replayed exactly, and never name an identifier.
+TEST(Setara, ASoilIsJournalledByItsName) {
     struct Kasus {
         std::string nama1, nama2;
-        std::string layer1, layer2;  // the words for soil 2 on layer 1 and soil 1 on layer 2
-        std::string region1;         // the word for soil 2 as the material of region 1
+        std::vector<std::string> baris;  // soil 2 on layer 1, soil 1 on layer 2, soil 2 on region 1
+        bool bisa;
     };
     const Kasus kasus[] = {
-        {"", "", "\"\"", "id1", "id2"},
-        {"Clay", "Clay", "\"Clay\"", "id1", "id2"},
-        {"Clayey fill", "", "\"\"", "\"Clayey fill\"", "\"\""},
-        {"Clayey fill", "Stiff clay", "\"Stiff clay\"", "\"Clayey fill\"", "\"Stiff clay\""},
+        {"", "", {"# assign 1 (soil not found)", "# assign 2 (soil not found)", "edit regions 1 material=\"\""}, false},
+        {"Clay", "Clay", {"set assign.1 \"Clay\"", "set assign.2 \"Clay\"", "edit regions 1 material=\"Clay\""}, false},
+        {"Clayey fill", "", {"# assign 1 (soil not found)", "set assign.2 \"Clayey fill\"", "edit regions 1 material=\"\""}, false},
+        {"Clayey fill", "Stiff clay",
+         {"set assign.1 \"Stiff clay\"", "set assign.2 \"Clayey fill\"", "edit regions 1 material=\"Stiff clay\""}, true},
     };
     for (const Kasus& k : kasus) {
         Json lama = tiga_lapis();
@@ -302,98 +303,82 @@ TEST(Setara, ASoilIsJournalledByTheWordTheCommandTakesForIt) {
         lama["assign"][0] = id1;
         lama["assign"][1] = id2;
         lama["regions"][0]["material"] = id1;
-        auto kata = [&](const std::string& w) {
-            return w == "id1" ? "\"" + id1.get<std::string>() + "\"" : w == "id2" ? "\"" + id2.get<std::string>() + "\"" : w;
-        };
         Json baru = lama;
         baru["assign"][0] = id2;
         baru["assign"][1] = id1;
         baru["regions"][0]["material"] = id2;
         const auto [baris, bisa] = perintah_setara(lama, baru);
         const std::string ket = k.nama1 + "|" + k.nama2;
-        EXPECT_TRUE(bisa) << ket;
-        EXPECT_EQ(baris, (std::vector<std::string>{"set assign.1 " + kata(k.layer1), "set assign.2 " + kata(k.layer2),
-                                                   "edit regions 1 material=" + kata(k.region1)}))
-            << ket;
+        EXPECT_EQ(bisa, k.bisa) << ket;
+        EXPECT_EQ(baris, k.baris) << ket;
+        // What the flag says is what the replay gives.
         Session s(&lama);
-        for (const std::string& l : baris) EXPECT_TRUE(s._command(l).ok) << l;
-        EXPECT_TRUE(sama_nilai(s.project(), baru)) << ket;
+        for (const std::string& l : baris)
+            if (l[0] != '#') s._command(l);
+        EXPECT_EQ(sama_nilai(s.project(), baru), k.bisa) << ket;
     }
 }
 
 namespace {
 
-// One accepted window edit: the lines the window journals for it, proved by their replay.
-void catat(const Json& lama, const Json& baru, std::vector<std::string>& jurnal) {
+// One accepted window edit: the lines the window journals for it and whether they are proved.
+bool catat(const Json& lama, const Json& baru, std::vector<std::string>& jurnal) {
     const auto [baris, bisa] = perintah_setara(lama, baru);
-    EXPECT_TRUE(bisa) << (baris.empty() ? std::string() : baris.back());
     jurnal.insert(jurnal.end(), baris.begin(), baris.end());
+    return bisa;
 }
 
 }  // namespace
 
-// A journal of window edits that add soils (some without a name), rename, empty, share names,
-// delete and assign them to layers and soil polygons replays to the very project the window
-// made: the added soils keep the window's identifiers, and every reference finds its soil.
+// A journal of window edits that add soils, rename, delete and assign them to layers and soil
+// polygons names every soil by its name and replays to the project the window made, compared
+// as the replay check compares (the replay's new soils have identifiers of their own). Where a
+// soil has no name, or shares it, the line of that edit is marked as not replayed exactly,
+// and no line ever names a soil by its identifier.
 TEST(Setara, AWindowSessionOfSoilEditsReplaysToTheSameProject) {
-    const std::vector<std::string> wujud = {"add regions points=12.0,2.0;16.0,2.0;14.0,4.0", "layer add", "layer add"};
-    for (const bool dari_new : {false, true}) {
-        // The window's session starts from an opened file or from a new project.
-        std::vector<std::string> jurnal;
-        Session n;
-        if (dari_new) {
-            jurnal = {"new slope"};
-            jurnal.insert(jurnal.end(), wujud.begin(), wujud.end());
-            for (const std::string& l : jurnal) ASSERT_TRUE(n.command(l).ok) << l;
-        }
-        Json p = dari_new ? n.project() : tiga_lapis();
-        const Json awal = p;
-        auto ubah = [&](auto fn) {
-            Json baru = p;
-            fn(baru);
-            catat(p, baru, jurnal);
-            p = std::move(baru);
-        };
-        auto tambah = [&](const std::string& nama) {
-            ubah([&](Json& x) {
-                const std::size_t k = x["materials"].size();
-                x["materials"].push_back(kavreno::project::material(nama, kavreno::project::SOIL_COLORS[k % 10]));
-            });
-        };
-        auto id = [&](std::size_t i) { return p["materials"][i]["id"]; };
-        tambah("");                                                    // soil 3, unnamed
-        ubah([&](Json& x) { x["assign"][0] = id(2); });                // ...on layer 1
-        tambah("Clay");                                                // soil 4
-        ubah([&](Json& x) { x["materials"][2]["name"] = "Clay"; });    // soil 3 renamed: two Clays
-        ubah([&](Json& x) { x["assign"][1] = id(2); });                // the first Clay on layer 2
-        ubah([&](Json& x) { x["regions"][0]["material"] = id(3); });   // the second Clay on region 1
-        ubah([&](Json& x) { x["materials"][0]["name"] = ""; });        // soil 1 emptied
-        ubah([&](Json& x) { x["assign"][2] = id(0); });                // ...on layer 3
-        tambah("");                                                    // soil 5: two unnamed
-        ubah([&](Json& x) { x["assign"][0] = id(4); });                // the last unnamed on layer 1
-        ubah([&](Json& x) { x["regions"][0]["material"] = id(0); });   // the first unnamed on region 1
-        ubah([&](Json& x) { x["materials"][2]["name"] = "Sand"; x["assign"][1] = id(3); });
-        ubah([&](Json& x) { x["materials"][3]["name"] = ""; });        // three unnamed
-        ubah([&](Json& x) { x["assign"][2] = id(3); });                // the middle one on layer 3
-        ubah([&](Json& x) { x["materials"].erase(2); });               // Sand, used nowhere
-        ASSERT_EQ(p["materials"].size(), 4u);
-
-        Session r(dari_new ? nullptr : &awal);
-        for (const std::string& l : jurnal)
-            if (l.empty() || l[0] != '#') {
-                const Reply y = r._command(l);
-                EXPECT_TRUE(y.ok) << dari_new << " " << l << ": " << y.text;
-            }
-        Json harap = p;
-        if (dari_new) {
-            // The soils of a new project get identifiers of their own in every new project.
-            std::string t = harap.dump();
-            for (std::size_t i = 0; i < 2; ++i) {
-                const std::string a = p["materials"][i]["id"], b = r.project()["materials"][i]["id"];
-                for (std::size_t at = t.find(a); at != std::string::npos; at = t.find(a, at)) t.replace(at, a.size(), b);
-            }
-            harap = Json::parse(t);
-        }
-        EXPECT_TRUE(sama_nilai(r.project(), harap)) << dari_new << "\n" << r.project().dump() << "\n" << harap.dump();
+    const Json awal = tiga_lapis();
+    Json p = awal;
+    std::vector<std::string> jurnal;
+    auto ubah = [&](auto fn) {
+        Json baru = p;
+        fn(baru);
+        const bool bisa = catat(p, baru, jurnal);
+        p = std::move(baru);
+        return bisa;
+    };
+    auto tambah = [&](const std::string& nama) {
+        return ubah([&](Json& x) {
+            const std::size_t k = x["materials"].size();
+            x["materials"].push_back(kavreno::project::material(nama, kavreno::project::SOIL_COLORS[k % 10]));
+        });
+    };
+    auto id = [&](std::size_t i) { return p["materials"][i]["id"]; };
+    EXPECT_TRUE(tambah("Clay"));                                                    // soil 3
+    EXPECT_TRUE(ubah([&](Json& x) { x["assign"][0] = id(2); }));                    // ...on layer 1
+    EXPECT_TRUE(tambah("Sand"));                                                    // soil 4
+    EXPECT_TRUE(ubah([&](Json& x) { x["materials"][2]["name"] = "Silt"; }));        // soil 3 renamed
+    EXPECT_TRUE(ubah([&](Json& x) { x["assign"][1] = id(2); }));                    // Silt on layer 2
+    EXPECT_TRUE(ubah([&](Json& x) { x["regions"][0]["material"] = id(3); }));       // Sand on region 1
+    EXPECT_TRUE(ubah([&](Json& x) { x["assign"][2] = id(3); x["materials"][0]["name"] = "Fill"; }));
+    EXPECT_TRUE(ubah([&](Json& x) { x["assign"][0] = id(1); }));
+    EXPECT_TRUE(ubah([&](Json& x) { x["materials"].erase(2); x["assign"][1] = id(0); }));  // Silt goes
+    ASSERT_EQ(p["materials"].size(), 3u);
+    for (const std::string& l : jurnal) EXPECT_EQ(l.find("id="), std::string::npos) << l;
+    Session r(&awal);
+    for (const std::string& l : jurnal) {
+        const Reply y = r._command(l);
+        EXPECT_TRUE(y.ok) << l << ": " << y.text;
     }
+    EXPECT_TRUE(sama_nilai(_normal(r.project()), _normal(p))) << r.project().dump() << "\n" << p.dump();
+    EXPECT_NE(r.project()["materials"][2]["id"], p["materials"][2]["id"]);  // a fresh id for the new soil
+
+    // A soil without a name is added by its fields; given to a layer it cannot be named, and
+    // a soil of a name that another shares is named as the command takes it (the last).
+    jurnal.clear();
+    EXPECT_TRUE(tambah(""));
+    EXPECT_FALSE(ubah([&](Json& x) { x["assign"][0] = id(3); }));
+    EXPECT_TRUE(ubah([&](Json& x) { x["materials"][3]["name"] = "Sand"; }));  // two soils named Sand
+    EXPECT_FALSE(ubah([&](Json& x) { x["assign"][1] = id(2); }));            // the first of them
+    EXPECT_EQ(jurnal, (std::vector<std::string>{"add materials name=\"\"", "# assign 1 (soil not found)",
+                                                "edit materials 4 name=\"Sand\"", "set assign.2 \"Sand\""}));
 }

@@ -4,7 +4,6 @@
 #include "teks_angka.hpp"
 #include "teks_utf8.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,24 +59,16 @@ const Json* nama_dari(const Json& m) {
 
 }  // namespace
 
-std::optional<Json> id_tanah_dari_kata(const Json& d, std::string_view kata, Kembar pilih) {
+std::optional<Json> id_tanah_dari_nama(const Json& d, std::string_view nama, Kembar pilih) {
     const Json& mats = daftar(kunci(d, "materials"));
     std::optional<std::size_t> bernama;
     for (std::size_t i = 0; i < mats.size(); ++i)
-        if (const Json* n = nama_dari(mats[i]); n != nullptr && n->get_ref<const std::string&>() == kata) {
+        if (const Json* n = nama_dari(mats[i]); n != nullptr && n->get_ref<const std::string&>() == nama) {
             bernama = i;
             if (pilih == Kembar::Pertama) break;
         }
-    if (bernama) return kunci(mats[*bernama], "id");
-    for (const Json& m : mats)
-        if (const Json* id = m.is_object() ? cari(m, "id") : nullptr; id != nullptr && id->is_string() && *id == kata)
-            return *id;
-    return std::nullopt;
-}
-
-bool id_tanah_baik(std::string_view kata) {
-    return kata.size() == 12 &&
-           std::all_of(kata.begin(), kata.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!bernama) return std::nullopt;
+    return kunci(mats[*bernama], "id");
 }
 
 bool nama_tanah_tunggal(const Json& d, const Json& id) {

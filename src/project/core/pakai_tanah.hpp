@@ -1,5 +1,5 @@
 // Where a soil is still named in a project outside the active stage's assignment, the
-// refusal to delete a soil that is, and the soil a typed word names: shared by the command
+// refusal to delete a soil that is, and the soil a typed name names: shared by the command
 // language and the window.
 #pragma once
 
@@ -26,13 +26,9 @@ std::string tolak_hapus_tanah(const Json& d, std::size_t i);
 // takes the last of them, the material of a soil polygon or an earthwork item the first.
 enum class Kembar { Terakhir, Pertama };
 
-// The id of the soil that `kata` names: a soil of that name (of several, the one `pilih`
-// says), else the soil whose identifier it is (a name is looked up first); nothing when no
-// soil fits.
-std::optional<Json> id_tanah_dari_kata(const Json& d, std::string_view kata, Kembar pilih);
-
-// Whether `kata` has the form of a soil identifier: twelve characters 0-9 and a-f.
-bool id_tanah_baik(std::string_view kata);
+// The id of the soil named `nama` (exactly: capitals and blanks count); of several that
+// share it, the one `pilih` says. Nothing when no soil bears the name.
+std::optional<Json> id_tanah_dari_nama(const Json& d, std::string_view nama, Kembar pilih);
 
 // Whether the soil of id is the only one that its name names, so that its name alone tells
 // it (a soil without a name never is); false when no soil has that id.

@@ -220,9 +220,12 @@ std::map<std::string, std::string> alasan_tanah(const Json& copy, std::string_vi
 std::vector<TandaWajib> tanda_wajib_tanah(const Json& copy) {
     const bool t = entri(copy, "_ss") == "total";
     const bool por = entri(copy, "_uplift") == "porosity";
+    // White space alone is no name; a missing name counts as empty.
+    const bool tanpa_nama = potong_spasi(teks_nama(copy)).empty();
     const bool tanpa_kuat = !t && nilai_(copy, "c") <= 0 && nilai_(copy, "phi") <= 0;
     const std::string kuat = "cohesion c\u2032 or friction angle \u03c6\u2032 (the soil has no strength)";
     return {
+        {"name", tanpa_nama, "a name for the soil"},
         {"gamma", nilai_(copy, "gamma") <= 0, "unit weight \u03b3 greater than 0"},
         {"gamma_sat", !por && nilai_(copy, "gamma_sat") <= 0, "saturated unit weight \u03b3sat greater than 0"},
         {"gamma_s", por && nilai_(copy, "gamma_s") <= 0, "unit weight of solids \u03b3s"},

@@ -63,9 +63,8 @@ struct TandaWajib {
     bool kurang;
     std::string tip;
 };
-// The marks of missing soil values. The name is not among them: a soil
-// without a name is accepted by OK, by the command language and by the input checks alike,
-// and a red "Required" over a field that OK then takes would tell the user otherwise.
+// The marks of missing soil values, the name first. They advise and never block OK: a soil
+// without a name is still accepted, by the editor as by the command language.
 std::vector<TandaWajib> tanda_wajib_tanah(const Json& copy);
 // The strength line: its two points (none: the chart is emptied) and its caption
 // (none: the caption keeps its text).

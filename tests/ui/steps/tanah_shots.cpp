@@ -74,6 +74,19 @@ int main(int argc, char** argv) {
             tunggu(2);
         }
         w.proyek_terbuka()["options"]["units"] = "SI";
+        {
+            // A soil whose name is still empty: the name is marked as required.
+            WorkflowDialog d(host, "materials");
+            Json s = d.draft["materials"][0];
+            s["name"] = "";
+            EditorTanah e(d, s);
+            e.show();
+            tunggu(15);
+            simpan(e, out, QStringLiteral("soil_editor_noname"));
+            e.reject();
+            d.reject();
+            tunggu(2);
+        }
         // A second stage whose second layer changed, with two interface polygons.
         Json& q = w.proyek_terbuka();
         q["regions"] = Json::array(

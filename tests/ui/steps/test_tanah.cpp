@@ -549,9 +549,10 @@ TEST(SoilEditor, PorosityTotalStressAndTheStrengthLine) {
     input<QLineEdit>(&e, "_cu")->setText("0");
     EXPECT_TRUE(input<QLineEdit>(&e, "_cu")->property("wajib").toBool());
     EXPECT_EQ(input<QLineEdit>(&e, "_cu")->toolTip(), "Required: undrained cohesion cu greater than 0");
-    // A blank name, which OK accepts, is not marked as required.
+    // A blank name is marked as required, and OK takes it all the same.
     input<QLineEdit>(&e, "name")->setText("  ");
-    EXPECT_FALSE(input<QLineEdit>(&e, "name")->property("wajib").toBool());
+    EXPECT_TRUE(input<QLineEdit>(&e, "name")->property("wajib").toBool());
+    EXPECT_EQ(input<QLineEdit>(&e, "name")->toolTip(), "Required: a name for the soil");
     e.accept();
     EXPECT_EQ(e.result(), QDialog::Accepted);
     const Json m = e.hasil();
@@ -875,9 +876,10 @@ TEST(StageAdoption, ARefusalStaysInTheDialog) {
     EXPECT_TRUE(h.dibuka.empty());
 }
 
-TEST(SoilEditor, AnEmptyNameIsNotMarkedRequiredSinceOkAndTheChecksAcceptIt) {
-    // What the editor marks, what its OK takes and what the input checks and the command
-    // language say of a soil's name agree, through Add Soil and Edit Soil alike.
+TEST(SoilEditor, AnEmptyNameIsMarkedRequiredAndOkStillTakesIt) {
+    // An empty or blank name is marked as required, but the mark only advises: OK takes the
+    // soil, and the input checks and the command language accept the same name, through Add
+    // Soil and Edit Soil alike.
     const struct {
         const char* name;
         const char* befehl;  // the same soil added in the command language
@@ -905,8 +907,8 @@ TEST(SoilEditor, AnEmptyNameIsNotMarkedRequiredSinceOkAndTheChecksAcceptIt) {
             const Json p = d->kanon();
             const std::vector<std::string> temuan = pj::issues(p);
             EXPECT_TRUE(diterima) << "'" << k.name << "' " << baru;
-            EXPECT_EQ(merah, !diterima) << "'" << k.name << "' " << baru;
-            EXPECT_EQ(temuan.empty(), diterima) << "'" << k.name << "' " << (temuan.empty() ? "" : temuan[0]);
+            EXPECT_EQ(merah, std::string(k.name) != "Clay") << "'" << k.name << "' " << baru;
+            EXPECT_TRUE(temuan.empty()) << "'" << k.name << "' " << (temuan.empty() ? "" : temuan[0]);
             EXPECT_EQ(sel(d->t_soil, int(n) - 1, 4), "OK");
 
             kavreno::app::Session s(&p);

@@ -214,12 +214,17 @@ TEST(SoilEditorRules, RequiredMarks) {
     Json c = salinan_kerja(tanah(0, 0), 0);
     c["name"] = "   ";
     auto t = tanda(c);
-    // A blank name is accepted everywhere (OK, the command language, the input checks), so it
-    // carries no "Required" mark.
-    EXPECT_FALSE(t.count("name"));
+    // A name of blanks only (or of other white space, or none at all) is marked.
+    EXPECT_EQ(t["name"], "a name for the soil");
     EXPECT_EQ(t["c"], "cohesion c\u2032 or friction angle \u03c6\u2032 (the soil has no strength)");
     EXPECT_EQ(t["phi"], t["c"]);
-    EXPECT_EQ(t.size(), 2u);
+    EXPECT_EQ(t.size(), 3u);
+    for (const Json& n : {Json(""), Json("\t\u00a0\u3000"), Json(nullptr)}) {
+        c["name"] = n;
+        EXPECT_EQ(tanda(c)["name"], "a name for the soil") << n.dump();
+    }
+    c.erase("name");
+    EXPECT_EQ(tanda(c)["name"], "a name for the soil");
     c["_ss"] = "total";
     c["_cu"] = 0.0;
     c["name"] = "x";

@@ -1019,19 +1019,25 @@ TEST(Dokumen, ComputedRandomRangesAreJournalledAsShownAndReplayExactly) {
     }
 }
 
-// A window edit that assigns a layer a soil whose name does not tell it by itself (no name, or
-// a name two soils share) is journalled by the word the command takes for that soil (the last
-// soil of a name, else the identifier), noted as replayed exactly, and replays to the same
-// assignment.
-TEST(Dokumen, AnUnnamedSoilsAssignmentIsJournalledByWhatTellsItAndReplays) {
+// A window edit that assigns a layer a soil is journalled by the soil's name, the word the
+// command language takes: a soil without a name gives the note of a soil not found, and a
+// line that does not give the window's assignment (a note, or a name two soils share that
+// the command takes for the other) says it could not be replayed exactly.
+TEST(Dokumen, AnAssignmentIsJournalledByTheSoilsNameAndSaysWhenItDoesNotReplay) {
+    const std::string TAK = "could not be replayed exactly";
     struct Kasus {
         std::vector<std::string> nama;
         int tanah;         // the soil given to layer 1 (counted from 0)
-        std::string kata;  // its word: "id" for its identifier
+        std::string cmd, out;
     };
-    const Kasus kasus[] = {{{"", ""}, 1, "\"\""}, {{"Clay", "Clay"}, 1, "\"Clay\""}, {{"Fill", ""}, 1, "\"\""},
-                           {{"Clay", "Clay"}, 0, "id"}, {{"", ""}, 0, "id"}};
+    const Kasus kasus[] = {{{"", ""}, 1, "# assign 1 (soil not found)", TAK},
+                           {{"Clay", "Clay"}, 1, "set assign.1 \"Clay\"", ""},
+                           {{"Fill", ""}, 1, "# assign 1 (soil not found)", TAK},
+                           {{"Clay", "Clay"}, 0, "set assign.1 \"Clay\"", TAK},
+                           {{"", ""}, 0, "# assign 1 (soil not found)", TAK},
+                           {{"Fill", "Stiff clay"}, 0, "set assign.1 \"Fill\"", ""}};
     for (const Kasus& k : kasus) {
+        const std::string ket = k.nama[0] + "|" + k.nama[1] + " " + std::to_string(k.tanah);
         Json awal = kavreno::project::example_project("slope");
         awal["materials"][0]["name"] = k.nama[0];
         awal["materials"][1]["name"] = k.nama[1];
@@ -1039,23 +1045,27 @@ TEST(Dokumen, AnUnnamedSoilsAssignmentIsJournalledByWhatTellsItAndReplays) {
         MainWindow w(&awal);
         Riwayat r;
         Json baru = w.proyek_terbuka();
-        const std::string id = baru["materials"][static_cast<std::size_t>(k.tanah)]["id"];
-        baru["assign"][0] = id;
-        intip(w)._riwayat_beda(w.proyek_terbuka(), baru);
+        baru["assign"][0] = baru["materials"][static_cast<std::size_t>(k.tanah)]["id"];
+        intip(w).apply_project(baru);
+        uji::proses();
         const std::vector<Json> e = r.entri();
-        ASSERT_EQ(e.size(), 1u) << k.nama[0] << "|" << k.nama[1];
-        EXPECT_EQ(e[0]["cmd"], "set assign.1 " + (k.kata == "id" ? "\"" + id + "\"" : k.kata));
-        EXPECT_EQ(e[0]["out"], "");
+        ASSERT_EQ(e.size(), 1u) << ket;
+        EXPECT_EQ(e[0]["cmd"], k.cmd) << ket;
+        EXPECT_EQ(e[0]["out"], k.out) << ket;
+        // The mark tells the truth: the line gives the window's assignment exactly when unmarked.
         kavreno::app::Session ulang(&awal);
-        EXPECT_TRUE(ulang._command(e[0]["cmd"].get<std::string>()).ok);
-        EXPECT_EQ(ulang.project()["assign"], baru["assign"]);
+        if (k.cmd[0] != '#') {
+            EXPECT_TRUE(ulang._command(k.cmd).ok) << ket;
+        }
+        EXPECT_EQ(ulang.project()["assign"] == w.proyek_terbuka()["assign"], k.out.empty()) << ket;
     }
 }
 
-// Soils added, renamed and emptied in Soil Parameters and given to layers in Assign, through
-// the real window, from an opened file and from a new project: the journal replays to the very
-// project the window made (the soils the window added keep its identifiers; those of a new
-// project get their own in every new project).
+// Soils added and renamed in Soil Parameters and given to layers in Assign, through the real
+// window, from an opened file and from a new project: the journal names every soil by its
+// name, holds no identifier, is marked as replayed exactly, and replays to the project the
+// window made, compared as the replay check compares (a soil added by the replay has an
+// identifier of its own).
 TEST(Dokumen, AJournalOfSoilEditsInTheWindowReplaysToTheSameProject) {
     for (const bool dari_new : {false, true}) {
         SCOPED_TRACE(dari_new ? "new" : "open");
@@ -1063,7 +1073,6 @@ TEST(Dokumen, AJournalOfSoilEditsInTheWindowReplaysToTheSameProject) {
         MainWindow w(dari_new ? nullptr : &awal);
         Riwayat r;
         if (dari_new) intip(w).load_example("slope");
-        const Json mula = w.proyek_terbuka();
         std::deque<std::string> nama;  // the names the soil editor is given, in turn
         atur_jalankan_editor_tanah([&](EditorTanah& e) {
             auto* ed = e.findChild<QLineEdit*>(QStringLiteral("input_name"));
@@ -1097,34 +1106,225 @@ TEST(Dokumen, AJournalOfSoilEditsInTheWindowReplaysToTheSameProject) {
             intip(w).open_step("assign");
             uji::proses();
         };
-        tanah(-1, "");      // soil 3, without a name
+        tanah(-1, "Clay");  // soil 3
         beri(0, 2);         // ...on layer 1
-        tanah(-1, "Clay");  // soil 4
-        tanah(2, "Clay");   // soil 3 renamed: two soils named Clay
-        beri(1, 2);         // the first Clay on layer 2
-        tanah(0, "");       // soil 1 emptied
-        beri(0, 0);         // ...on layer 1
+        tanah(-1, "Sand");  // soil 4
+        tanah(2, "Silt");   // soil 3 renamed
+        beri(1, 2);         // Silt on layer 2
+        tanah(0, "Fill");   // soil 1 renamed
+        beri(0, 3);         // Sand on layer 1
         atur_jalankan_editor_tanah({});
         const Json& p = w.proyek_terbuka();
         ASSERT_EQ(p["materials"].size(), 4u);
-        EXPECT_EQ(p["materials"][0]["name"], "");
-        EXPECT_EQ(p["assign"], Json::array({p["materials"][0]["id"], p["materials"][2]["id"]}));
+        EXPECT_EQ(p["materials"][0]["name"], "Fill");
+        EXPECT_EQ(p["assign"], Json::array({p["materials"][3]["id"], p["materials"][2]["id"]}));
 
         const std::vector<Json> e = r.entri();
         kavreno::app::Session ulang(dari_new ? nullptr : &awal);
         for (const Json& x : e) {
             EXPECT_EQ(x["out"], "") << x.dump();
+            EXPECT_EQ(x["cmd"].get<std::string>().find("id="), std::string::npos) << x.dump();
             EXPECT_TRUE(ulang._command(x["cmd"].get<std::string>()).ok) << x.dump();
-        }
-        // A new project's soils: the replay's identifiers stand for the window's.
-        std::string t = p.dump();
-        for (std::size_t i = 0; dari_new && i < mula["materials"].size(); ++i) {
-            const std::string a = mula["materials"][i]["id"], b = ulang.project()["materials"][i]["id"];
-            for (std::size_t at = t.find(a); at != std::string::npos; at = t.find(a, at)) t.replace(at, a.size(), b);
         }
         // "_blank" marks a session's untouched new project; no file holds it.
         Json lagi = ulang.project();
         lagi.erase("_blank");
-        EXPECT_TRUE(kavreno::app::sama_nilai(lagi, Json::parse(t))) << lagi.dump() << "\n" << t;
+        EXPECT_TRUE(kavreno::app::sama_nilai(kavreno::app::_normal(lagi), kavreno::app::_normal(p)))
+            << lagi.dump() << "\n" << p.dump();
+        EXPECT_NE(lagi["materials"][3]["id"], p["materials"][3]["id"]);
+    }
+}
+
+
+namespace {
+
+// The entries the window journalled since the n-th, each as its line, " | " and its output.
+std::vector<std::string> sejak(const Riwayat& r, std::size_t n) {
+    std::vector<std::string> out;
+    const std::vector<Json> e = r.entri();
+    for (std::size_t i = n; i < e.size(); ++i)
+        out.push_back(e[i]["cmd"].get<std::string>() + " | " + e[i]["out"].get<std::string>());
+    return out;
+}
+
+std::string gabung(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += (s.empty() ? "" : "\n") + x;
+    return s;
+}
+
+// Soil Parameters opened through the window: each action runs on the page, and the soil
+// editors it opens are handled in turn by `editor` (which accepts or rejects them).
+void halaman_tanah(MainWindow& w, std::function<void(WorkflowDialog&)> aksi, std::function<int(EditorTanah&)> editor) {
+    atur_jalankan_editor_tanah(std::move(editor));
+    {
+        uji::SkripLangkah s(w);
+        s.aksi.push_back([&](WorkflowDialog& d) {
+            aksi(d);
+            d.accept();
+        });
+        intip(w).open_step("materials");
+        uji::proses();
+    }
+    atur_jalankan_editor_tanah({});
+}
+
+void klik(WorkflowDialog& d, const char* teks) {
+    QPushButton* b = uji::tombol_teks(d, QString::fromUtf8(teks));
+    ASSERT_NE(b, nullptr) << teks;
+    b->click();
+}
+
+// Assign opened through the window: layer `lapis` gets soil `soil` (both counted from 0).
+void beri_lapis(MainWindow& w, int lapis, int soil) {
+    uji::SkripLangkah s(w);
+    s.aksi.push_back([lapis, soil](WorkflowDialog& d) {
+        auto* c = qobject_cast<QComboBox*>(d.t_assign->cellWidget(lapis, 3));
+        ASSERT_NE(c, nullptr);
+        c->setCurrentIndex(soil);
+        d.accept();
+    });
+    intip(w).open_step("assign");
+    uji::proses();
+}
+
+QLineEdit* nama_editor(EditorTanah& e) { return e.findChild<QLineEdit*>(QStringLiteral("input_name")); }
+
+std::string tanda_nama(QLineEdit* ed) {
+    return std::string(ed->property("wajib").toBool() ? "marked" : "unmarked") + " | " + ed->toolTip().toStdString();
+}
+
+}  // namespace
+
+// Soils named in the journal, in the commands and in the soil editor, row by row: what the
+// program is to do, in words, against what it does through the real window (its step
+// dialogs and its apply step), its journal and its command language.
+TEST(Dokumen, SoilNamesInTheJournalTheCommandsAndTheEditor) {
+    struct Baris {
+        const char* kata;
+        std::function<std::string(MainWindow&, Riwayat&)> keluaran;
+        std::string harap;
+    };
+    const std::string TAK = "could not be replayed exactly";
+    const Baris tabel[] = {
+        {"a soil added without a name and another renamed in one visit of Soil Parameters, the new soil then given "
+         "to layer 1: a soil reference whose soil has no non-empty name gives the note, which is marked as not "
+         "replayed exactly",
+         [](MainWindow& w, Riwayat& r) {
+             std::deque<std::string> nama{"", "Fill"};
+             halaman_tanah(
+                 w,
+                 [](WorkflowDialog& d) {
+                     klik(d, "Add Soil");
+                     d.t_soil->setCurrentCell(0, 0);
+                     klik(d, "Edit Soil");
+                 },
+                 [&](EditorTanah& e) {
+                     nama_editor(e)->setText(QString::fromStdString(nama.front()));
+                     nama.pop_front();
+                     e.accept();
+                     return e.result();
+                 });
+             const std::size_t n = r.entri().size();
+             beri_lapis(w, 0, 2);
+             return gabung(sejak(r, n));
+         },
+         "# assign 1 (soil not found) | " + TAK},
+        {"a layer given a named soil: the line sets the assignment by the soil's name, and replays",
+         [](MainWindow& w, Riwayat& r) {
+             beri_lapis(w, 1, 0);
+             return gabung(sejak(r, 0));
+         },
+         "set assign.2 \"Clayey fill\" | "},
+        {"a soil added in Soil Parameters: a row added with the fields that differ from a freshly added one, no "
+         "identifier among them; the replay's soil gets an id of its own",
+         [](MainWindow& w, Riwayat& r) {
+             const Json awal = w.proyek_terbuka();
+             halaman_tanah(
+                 w, [](WorkflowDialog& d) { klik(d, "Add Soil"); },
+                 [](EditorTanah& e) {
+                     nama_editor(e)->setText(QStringLiteral("Clay"));
+                     e.accept();
+                     return e.result();
+                 });
+             const std::vector<std::string> b = sejak(r, 0);
+             kavreno::app::Session s(&awal);
+             for (const Json& e : r.entri()) s._command(e["cmd"].get<std::string>());
+             const bool baru = s.project()["materials"].back()["id"] != w.proyek_terbuka()["materials"].back()["id"];
+             return gabung(b) + (baru ? " | fresh id" : " | same id");
+         },
+         "add materials name=\"Clay\" |  | fresh id"},
+        {"add materials with an id: a field word that is no field of the table is refused",
+         [](MainWindow& w, Riwayat&) {
+             kavreno::app::Session s(&w.proyek_terbuka());
+             return s._command("add materials id=72a6c9f0e82d name=Clay").text;
+         },
+         "materials has no field 'id'. Fields: name, gamma, gamma_sat, c, phi, total, X, color, own_ru, ru, "
+         "incompressible, foliation, fol_from, fol_to, fol_c, fol_phi, piezo, uc."},
+        {"set assign: the value must equal a soil's name exactly, else Unknown soil (a soil's id is no name)",
+         [](MainWindow& w, Riwayat&) {
+             kavreno::app::Session s(&w.proyek_terbuka());
+             return s._command("set assign.1 " + w.proyek_terbuka()["materials"][1]["id"].get<std::string>()).text;
+         },
+         "Unknown soil '@id2'. Soils: Clayey fill, Stiff clay."},
+        {"a soil polygon given another soil: the field word material= followed by the soil name in double quotes",
+         [](MainWindow& w, Riwayat& r) {
+             kavreno::app::Session s(&w.proyek_terbuka());
+             EXPECT_TRUE(s._command("add regions points=12,2;16,2;14,4").ok);
+             intip(w).apply_project(s.project());
+             uji::proses();
+             const std::size_t n = r.entri().size();
+             Json b = w.proyek_terbuka();
+             b["regions"][0]["material"] = b["materials"][1]["id"];
+             intip(w).apply_project(b);
+             uji::proses();
+             return gabung(sejak(r, n));
+         },
+         "edit regions 1 material=\"Stiff clay\" | "},
+        {"Name is marked, with \"a name for the soil\", when it is empty after trimming; typing a letter removes the "
+         "mark; the marks never block OK",
+         [](MainWindow& w, Riwayat&) {
+             std::vector<std::string> t;
+             halaman_tanah(
+                 w, [](WorkflowDialog& d) { klik(d, "Edit Soil"); },
+                 [&](EditorTanah& e) {
+                     QLineEdit* ed = nama_editor(e);
+                     t.push_back(tanda_nama(ed));
+                     ed->setText(QStringLiteral("   "));
+                     t.push_back(tanda_nama(ed));
+                     ed->setText(QStringLiteral("  a"));
+                     t.push_back(tanda_nama(ed));
+                     ed->setText(QStringLiteral("\t "));
+                     e.accept();
+                     return e.result();
+                 });
+             t.push_back("'" + w.proyek_terbuka()["materials"][0]["name"].get<std::string>() + "'");
+             return gabung(t);
+         },
+         "unmarked | \nmarked | Required: a name for the soil\nunmarked | \n'\t '"},
+        {"a project file whose soils hold their ids opens with them",
+         [](MainWindow& w, Riwayat&) {
+             QTemporaryDir dir;
+             const std::string path = dir.filePath("ids.kvrno").toStdString();
+             Json p = w.proyek_terbuka();
+             p["materials"][0]["id"] = "0123456789ab";
+             p["assign"][0] = "0123456789ab";
+             kavreno::project::save_project(p, path);
+             w.open_project(path);
+             return w.proyek_terbuka()["materials"][0]["id"].get<std::string>() + " " +
+                    w.proyek_terbuka()["assign"][0].get<std::string>();
+         },
+         "0123456789ab 0123456789ab"},
+    };
+    for (const Baris& b : tabel) {
+        Json awal = kavreno::project::example_project("slope");
+        awal["materials"][0]["name"] = "Clayey fill";
+        awal["materials"][1]["name"] = "Stiff clay";
+        MainWindow w(&awal);
+        Riwayat r;
+        std::string harap = b.harap;
+        if (const auto at = harap.find("@id2"); at != std::string::npos)
+            harap.replace(at, 4, w.proyek_terbuka()["materials"][1]["id"].get<std::string>());
+        EXPECT_EQ(b.keluaran(w, r), harap) << b.kata;
     }
 }
