@@ -558,16 +558,14 @@ public:
     // tepi is the margin by a millionth of which rings must lie apart.
     bool tunda_putar(const geos::Geom& g, const geos::Batas& bR, double tepi) {
         if (keadaan_ == Keadaan::tidak || geos::kosong(g.get()) || bertemu(g, bR)) return false;
-        if (keadaan_ == Keadaan::belum) keadaan_ = rapi(g.get(), tepi) ? Keadaan::ya : Keadaan::tidak;
-        if (keadaan_ == Keadaan::tidak) return false;
+        if (!boleh_putar(g.get(), tepi)) return false;
         ++putaran_;
         return true;
     }
 
     // As tunda_putar, for a piece known not to be empty and to lie clear of the pocket's bounds.
     bool tunda_putar_jauh(const geos::Geom& g, double tepi) {
-        if (keadaan_ == Keadaan::belum) keadaan_ = rapi(g.get(), tepi) ? Keadaan::ya : Keadaan::tidak;
-        if (keadaan_ == Keadaan::tidak) return false;
+        if (!boleh_putar(g.get(), tepi)) return false;
         ++putaran_;
         return true;
     }
@@ -727,13 +725,16 @@ public:
                sama_bit(geos::cincin_luar(g), r);
     }
 
-    // Whether every turn of the rings of g together comes back from the library's rebuild
-    // against a box clear of it as the next turn, to the bit, where g is a polygon with holes
-    // or a collection of polygons whose rings, of at most 64 vertices each, lie apart from
-    // each other by a millionth of the margin tepi (so that each is rebuilt alone): seen
-    // through as many turns as the longest ring has.
-    static bool berputar_rapi_banyak(const GEOSGeometry* g, double tepi) {
-        const std::optional<std::vector<std::vector<Ring>>> bag = cincin_semua(g);
+    // Whether the rings of g together may be given their turns, where g is a polygon with
+    // holes or a collection of polygons whose rings, of at most 64 vertices each, lie apart
+    // from each other by a millionth of the margin tepi (so that each is rebuilt alone): each
+    // turn is then seen to come back from the library's rebuild against a box clear of it as
+    // the next turn, to the bit, as the piece is given it (lihat_banyak), one rebuild of the
+    // piece alone for each far pocket, as the plain overlay pays, until it has been seen
+    // through as many turns as its longest ring has; a piece a later pocket reaches is not
+    // seen through turns it never takes. Its rings are kept in bag_ meanwhile.
+    bool mulai_banyak(const GEOSGeometry* g, double tepi) {
+        std::optional<std::vector<std::vector<Ring>>> bag = cincin_semua(g);
         if (!bag) return false;
         const bool banyak = berjenis(g, "MultiPolygon");
         std::vector<const Ring*> semua;
@@ -753,17 +754,58 @@ public:
                     if (!lepas(bb[a], bb[b]) &&
                         !garis_berjauhan(*semua[a], *semua[b], tepi * 1e-6))
                         return false;
+            // Written back from these rings as the library has it: parts of two dimensions.
+            if (GEOSGeom_getCoordinateDimension_r(geos::konteks(), g) != 2) return false;
+        } catch (const kavreno::GeometryError&) {
+            return false;
+        }
+        bag_ = std::move(*bag);
+        banyak_ = banyak;
+        n_ = n;
+        dilihat_ = 0;
+        awal_ = 0;
+        keadaan_ = Keadaan::sebagian;
+        return true;
+    }
+
+    // Whether the piece g, given awal_ turns since bag_ was read and owed putaran_ more,
+    // comes back from the library's rebuild in that turn as the next: seen once for each turn.
+    bool lihat_banyak(const GEOSGeometry* g) {
+        const std::size_t k = awal_ + putaran_;
+        if (k < dilihat_) return true;
+        if (k != dilihat_) return false;  // a turn skipped: not settled here
+        try {
             const geos::Batas b = geos::batas(g);
             const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
             const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
-            if (wkb(rakit_putar(*bag, banyak, 0).get()) != wkb(g)) return false;
-            for (std::size_t k = 0; k < n; ++k) {
-                ++dikurangi;
-                const geos::Geom dibangun = geos::selisih(rakit_putar(*bag, banyak, k).get(), di_luar.get());
-                if (wkb(dibangun.get()) != wkb(rakit_putar(*bag, banyak, k + 1).get())) return false;
-            }
+            ++dikurangi;
+            const geos::Geom dibangun = geos::selisih(rakit_putar(bag_, banyak_, k).get(), di_luar.get());
+            if (!rakit_sama(dibangun.get(), bag_, banyak_, k + 1)) return false;
         } catch (const kavreno::GeometryError&) {
             return false;  // refused in some turn, or bounds too far out for a box beyond them
+        }
+        dilihat_ = k + 1;
+        if (dilihat_ >= n_) {
+            keadaan_ = Keadaan::ya;
+            bag_.clear();
+        }
+        return true;
+    }
+
+    // Whether g is the piece of the parts bag, every ring started k vertices on, to the bit:
+    // what the comparison of their well-known binaries (type, parts, rings, coordinates)
+    // tells, without writing them.
+    static bool rakit_sama(const GEOSGeometry* g, const std::vector<std::vector<Ring>>& bag, bool banyak, std::size_t k) {
+        if (geos::kosong(g) || !berjenis(g, banyak || bag.size() != 1 ? "MultiPolygon" : "Polygon")) return false;
+        const std::vector<const GEOSGeometry*> bd = geos::bagian(g);
+        if (bd.size() != bag.size()) return false;
+        for (std::size_t p = 0; p < bd.size(); ++p) {
+            if (geos::kosong(bd[p]) || !berjenis(bd[p], "Polygon")) return false;
+            if (!sama_bit(geos::cincin_luar(bd[p]), putar_cincin(bag[p][0], k))) return false;
+            const std::vector<Ring> dalam = geos::cincin_dalam(bd[p]);
+            if (dalam.size() + 1 != bag[p].size()) return false;
+            for (std::size_t j = 0; j < dalam.size(); ++j)
+                if (!sama_bit(dalam[j], putar_cincin(bag[p][j + 1], k))) return false;
         }
         return true;
     }
@@ -777,11 +819,13 @@ public:
             const std::optional<std::vector<std::vector<Ring>>> bag = cincin_semua(g.get());
             g = rakit_putar(*bag, berjenis(g.get(), "MultiPolygon"), putaran_);
         }
+        awal_ += putaran_;
         putaran_ = 0;
     }
 
 private:
-    enum class Keadaan { belum, ya, tidak };
+    // sebagian: a piece of several rings being seen through its turns.
+    enum class Keadaan { belum, ya, tidak, sebagian };
 
     static std::string wkb(const GEOSGeometry* g) { return wkb_dari(g); }
 
@@ -790,8 +834,20 @@ private:
         return !geos::kosong(g) && berjenis(g, "Polygon") && GEOSGetNumInteriorRings_r(geos::konteks(), g) == 0;
     }
 
-    static bool rapi(const GEOSGeometry* g, double tepi) {
-        return satu_cincin(g) ? berputar_rapi(g) : berputar_rapi_banyak(g, tepi);
+    // Whether the piece g may be given one more turn: a piece of one ring seen through every
+    // turn once, one of several rings seen in each turn as it takes it.
+    bool boleh_putar(const GEOSGeometry* g, double tepi) {
+        if (keadaan_ == Keadaan::belum) {
+            if (satu_cincin(g))
+                keadaan_ = berputar_rapi(g) ? Keadaan::ya : Keadaan::tidak;
+            else if (!mulai_banyak(g, tepi))
+                keadaan_ = Keadaan::tidak;
+        }
+        if (keadaan_ == Keadaan::sebagian && !lihat_banyak(g)) {
+            keadaan_ = Keadaan::tidak;
+            bag_.clear();
+        }
+        return keadaan_ != Keadaan::tidak;
     }
 
     // The rings of each part of g (its outer ring, then its holes), for a polygon or a
@@ -829,6 +885,13 @@ private:
 
     Keadaan keadaan_ = Keadaan::belum;
     std::size_t putaran_ = 0;
+    // While sebagian: the piece's rings at turn 0, whether a collection, the turns to be
+    // seen, those seen, and the turns given to the piece since (written out).
+    std::vector<std::vector<Ring>> bag_;
+    bool banyak_ = false;
+    std::size_t n_ = 0;
+    std::size_t dilihat_ = 0;
+    std::size_t awal_ = 0;
 };
 
 // Whether two rings hold the same coordinates to the bit (−0 and 0 told apart).
@@ -1681,7 +1744,8 @@ private:
                 for (std::size_t b = a + 1; b < rs.size(); ++b)
                     if (!lepas(batas_cincin(rs[a]), batas_cincin(rs[b])) && !tepi_berjauhan(rs[a], rs[b], jarak_lubang(tepi)))
                         return std::nullopt;
-            if (wkb_dari(pulau_putar(rs[0], {rs.begin() + 1, rs.end()}, 0).get()) != wkb_dari(g)) return std::nullopt;
+            // Written back from these rings as the library has it: a polygon of two dimensions.
+            if (GEOSGeom_getCoordinateDimension_r(geos::konteks(), g) != 2) return std::nullopt;
         } catch (const kavreno::GeometryError&) {
             return std::nullopt;
         }
@@ -1729,7 +1793,15 @@ private:
             const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
             ++dikurangi;
             const geos::Geom dibangun = geos::selisih(g.get(), di_luar.get());
-            if (wkb_dari(dibangun.get()) != wkb_dari(pulau_putar(p.cincin, p.dalam, k + 1).get())) return false;
+            // What the comparison of their well-known binaries (type, rings, coordinates)
+            // tells, without writing them.
+            if (geos::kosong(dibangun.get()) || !berjenis(dibangun.get(), "Polygon") ||
+                !sama_bit(geos::cincin_luar(dibangun.get()), putar_cincin(p.cincin, k + 1)))
+                return false;
+            const std::vector<Ring> dalam = geos::cincin_dalam(dibangun.get());
+            if (dalam.size() != p.dalam.size()) return false;
+            for (std::size_t a = 0; a < dalam.size(); ++a)
+                if (!sama_bit(dalam[a], putar_cincin(p.dalam[a], k + 1))) return false;
         } catch (const kavreno::GeometryError&) {
             return false;
         }
