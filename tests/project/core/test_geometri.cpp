@@ -1054,9 +1054,10 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
         // Triangles, squares, stars and round pockets of 90 to 190 vertices in turn, as a
         // section's soil pockets are drawn: free, touched, nested, on the bottom, hanging from
         // the interface, notching a layer and overlapping. A round pocket that later ones cut
-        // into parts is held with its parts, and each part is seen through the turns it is
-        // given, not through every turn of its ring whenever it appears (at 120 pockets 30
-        // differences per pocket, where seeing every turn at once took 34).
+        // into parts, or that holds a later one, is held with its parts or holes, and each
+        // piece is seen through the turns it is given, not through every turn of its rings
+        // whenever it appears (at 120 pockets 51 and 28 differences per pocket where seeing
+        // every turn at once took 72 and 34).
         {"the four shapes apart in a row",
          [&](int i, int n) { return bentuk(i, 0.3 + 39.4 * i / n, -4, 39.4 / n * 0.4); }, 0, 0, {40, 120}},
         {"the four shapes, each touched by a square",
@@ -1073,7 +1074,7 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
              if (k == 1) return bintang(cx, -5, r * 0.6, 5 + i % 8, 0.2 * i);
              return segitiga(cx - r * 0.15, -5.1, r * 0.3);
          },
-         0, 0, {40, 120}},
+         60, 0, {40, 120}},
         {"the four shapes on the bottom, hanging from the interface and notching a layer",
          [&](int i, int n) {
              const double cx = 0.5 + 39.0 * i / n, r = 39.0 / n * 0.4;
