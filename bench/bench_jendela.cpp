@@ -1,7 +1,10 @@
 // What the window costs on a survey section: opening the file to a complete drawing (the
 // window started as the program starts it, the file read, drawn, fitted and painted), and a
 // change of the project's name sent as a tool call, against the same call in the console's
-// MCP server. Offscreen; the instruction counts of callgrind are the figures to trust:
+// MCP server. With many stages: a name change over the bridge and a press of a stage tab.
+// With many anchors: `picture add` and `export .png` of the command language, which draw
+// the view in a hidden window (time, and the process's peak memory: run one size per
+// process, --benchmark_filter=BM_GambarTambah/8000, since freed memory stays resident). Offscreen; the instruction counts of callgrind are the figures to trust:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ukur_*'
 //     build/bench/bench_jendela --benchmark_filter=... --benchmark_min_time=0
 // The file is the first argument after the benchmark's own (the 10,000-vertex survey of the
@@ -9,6 +12,9 @@
 #include "app/mcp_alat.hpp"
 #include "app/mcp_server.hpp"
 #include "app/session.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
+#include "ui/window/gambar_view.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
@@ -116,6 +122,102 @@ void BM_NamaKonsol(benchmark::State& state) {
     for (auto _ : state) ukur_nama_konsol(panggilan("set info.name Survey" + std::to_string(++i)));
 }
 
+// The slope example with n stages, copies of its first.
+Json tahap_banyak(int n) {
+    Json p = kavreno::project::example_project("slope");
+    kavreno::project::pastikan_tahap(p);
+    const Json satu = p["stages"][0];
+    p["stages"] = Json::array();
+    for (int k = 0; k < n; ++k) {
+        Json st = satu;
+        st["name"] = "Stage " + std::to_string(k + 1);
+        p["stages"].push_back(std::move(st));
+    }
+    return p;
+}
+
+void BM_TahapNama(benchmark::State& state) {
+    const Json p = tahap_banyak(static_cast<int>(state.range(0)));
+    MainWindow w(&p);
+    w.show();
+    selesaikan(w);
+    long i = 0;
+    for (auto _ : state) {
+        const Json r = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set info.name Dam" + std::to_string(++i)}}, 0);
+        if (!r.value("ok", false)) state.SkipWithError("the name was not set");
+        QApplication::processEvents();
+    }
+}
+
+void BM_TahapPindah(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const Json p = tahap_banyak(n);
+    MainWindow w(&p);
+    w.show();
+    selesaikan(w);
+    int i = 0;
+    for (auto _ : state) {
+        i = i == 0 ? n / 2 : 0;
+        intip(w)._stage_klik(i);
+        QApplication::processEvents();
+    }
+}
+
+// The slope example with n anchors along its face, in its stage too.
+Json angkur_banyak(int n) {
+    Json p = kavreno::project::example_project("slope");
+    Json a = Json::array();
+    for (int k = 0; k < n; ++k) {
+        const double t = n > 1 ? double(k) / (n - 1) : 0.0;
+        const double x = 10.5 + 14.0 * t;
+        a.push_back(Json{{"x", x}, {"y", (x - 10.0) * 8.0 / 15.0 - 0.05}, {"length", 8.0}, {"root", 4.0},
+                         {"angle", 15.0}, {"spacing", 2.0}, {"force", 100.0}, {"direction", "auto"}});
+    }
+    p["reinforcement"]["anchors"] = a;
+    if (p.contains("stages"))
+        for (Json& st : p["stages"]) st["reinforcement"]["anchors"] = a;
+    return p;
+}
+
+// The process's peak resident memory since the last reset (VmHWM), in MB; the reset
+// (Linux's clear_refs) lets each size report its own peak.
+void puncak_ulang() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double puncak_mb() {
+    std::ifstream f("/proc/self/status");
+    std::string baris;
+    while (std::getline(f, baris))
+        if (baris.rfind("VmHWM:", 0) == 0) return std::stod(baris.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+// One command on a session holding the project of n anchors; the picture the session keeps
+// is dropped again, so every round draws from the same project.
+void gambar_angkur(benchmark::State& state, const std::string& perintah) {
+    kavreno::app::Session s;
+    s.ganti(angkur_banyak(static_cast<int>(state.range(0))));
+    const Json awal = s.project();
+    puncak_ulang();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.command(perintah));
+        state.PauseTiming();
+        s.ganti(Json(awal));
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = puncak_mb();
+}
+
+void BM_GambarTambah(benchmark::State& state) { gambar_angkur(state, "picture add"); }
+
+void BM_EksporPng(benchmark::State& state) {
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "kavreno-bench-jendela-home" / "p.png";
+    gambar_angkur(state, "export " + png.string());
+}
+
+BENCHMARK(BM_TahapNama)->Arg(20)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TahapPindah)->Arg(20)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GambarTambah)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EksporPng)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 BENCHMARK(BM_BukaSurvei)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamaJendela)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamaKonsol)->Unit(benchmark::kMillisecond);
@@ -139,6 +241,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     BERKAS = argc > 1 ? argv[1] : KAVRENO_SURVEI;
     create_app(argc, argv);
+    kavreno::app::atur_gambar_view(&_gambar_view);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

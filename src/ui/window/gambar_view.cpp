@@ -41,6 +41,10 @@ std::string _gambar_view(app::Session& s, const project::Json& view, const proje
     // Laid out and painted as if shown, yet never put on the screen: the user's own window
     // stays the only one in sight.
     w->setAttribute(Qt::WA_DontShowOnScreen, true);
+    // Nor painted, for the 2-D drawing: its picture is rendered from the scene, and painting
+    // the hidden canvas, once shown and once fitted, cost as much as the picture itself. The
+    // 3-D view renders itself as the window paints it.
+    if (o.view != "3d") w->setUpdatesEnabled(false);
     w->show();
     QCoreApplication::processEvents();
     w->set_height_multiplier(o.hm);

@@ -14,7 +14,8 @@ namespace kavreno::ui {
 // encoded is an error, never an empty picture.
 std::string _gambar_view(app::Session& s, const project::Json& view, const project::Json& hm);
 
-// Windows built for a picture take no part in the MCP bridge.
+// Windows built for a picture take no part in the MCP bridge, and their drawing keeps no
+// item index: nothing in them is ever hovered or hit.
 bool& _tanpa_jembatan();
 
 }  // namespace kavreno::ui

@@ -76,6 +76,10 @@ MainWindow::MainWindow(const Json* p, QWidget* parent) : QMainWindow(parent) {
 
     // 4. The 2-D canvas.
     scene = new QGraphicsScene(this);
+    // The scene's index files an item under every cell its bounds meet, and its cells grow in
+    // number with the items: a picture of 32,000 anchors spent most of its time and 1.7 GB
+    // on it. A window built for one picture draws its scene once and asks it nothing else.
+    if (_tanpa_jembatan()) scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     view = new CanvasView(scene);
     view->setMinimumSize(320, 320);
     view->setBackgroundBrush(QColor(QString::fromStdString(warna_palet(LIGHT(), "canvas"))));

@@ -16,14 +16,17 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace kavreno::ui {
 
 namespace {
 
-// The stage list the strip shows: the project's, or one unnamed first stage.
-Json daftar_tahap(const Json& p) {
-    if (const auto it = p.find("stages"); it != p.end() && it->is_array() && !it->empty()) return *it;
-    return Json::array({Json{{"name", "Stage 1"}}});
+// The stage list the strip shows: the project's, or none for one unnamed first stage.
+const Json* daftar_tahap(const Json& p) {
+    if (const auto it = p.find("stages"); it != p.end() && it->is_array() && !it->empty()) return &*it;
+    return nullptr;
 }
 
 // A stage's tab text: its name when present and not empty, else "Stage " and its number.
@@ -65,14 +68,56 @@ QWidget* MainWindow::_build_stage_strip() {
 
 void MainWindow::_isi_strip() {
     if (!stage_bar) return;
-    const Json st = daftar_tahap(project);
+    // The tabs the strip should show, one a stage; "+" stays last.
+    const Json* st = daftar_tahap(project);
+    std::vector<QString> baru;
+    baru.reserve(st ? st->size() : 1);
+    if (st)
+        for (std::size_t k = 0; k < st->size(); ++k)
+            baru.push_back(QString::fromStdString(display_text(nama_tab((*st)[k], k))));
+    else
+        baru.push_back(QString::fromStdString(display_text("Stage 1")));
     const bool lama = stage_bar->blockSignals(true);
-    while (stage_bar->count() > 0) stage_bar->removeTab(0);
-    for (std::size_t k = 0; k < st.size(); ++k)
-        stage_bar->addTab(QString::fromStdString(display_text(nama_tab(st[k], k))));
-    const int plus = stage_bar->addTab(QStringLiteral("+"));
-    stage_bar->setTabToolTip(plus, QStringLiteral("Add a stage (a copy of the current stage)"));
-    stage_bar->setCurrentIndex(tahap_aktif(project));
+    if (stage_bar->count() == 0) {
+        const int plus = stage_bar->addTab(QStringLiteral("+"));
+        stage_bar->setTabToolTip(plus, QStringLiteral("Add a stage (a copy of the current stage)"));
+    }
+    // Only the tabs that differ are replaced: those between the longest run of equal tabs at
+    // the start and the longest at the end; a change that keeps the stages touches no tab.
+    const int ada = stage_bar->count() - 1;
+    const int n = static_cast<int>(baru.size());
+    int awal = 0;
+    while (awal < ada && awal < n && stage_bar->tabText(awal) == baru[static_cast<std::size_t>(awal)]) ++awal;
+    int akhir = 0;
+    while (akhir < ada - awal && akhir < n - awal &&
+           stage_bar->tabText(ada - 1 - akhir) == baru[static_cast<std::size_t>(n - 1 - akhir)])
+        ++akhir;
+    const int hapus = ada - awal - akhir, tambah = n - awal - akhir;
+    // The bar measures and places every shown tab again after each insertion, removal or
+    // new text. Many at once are made with the stage tabs hidden, which it passes over, and
+    // measured once when they show again; else a project of thousands of stages cost
+    // minutes to open.
+    const bool banyak = std::max(hapus, tambah) > 1;
+    if (banyak) {
+        // The current tab last, when "+" is the only other one shown: it becomes current.
+        const int kini = stage_bar->currentIndex();
+        for (int k = ada - 1; k >= 0; --k)
+            if (k != kini) stage_bar->setTabVisible(k, false);
+        if (kini >= 0 && kini < ada) stage_bar->setTabVisible(kini, false);
+    }
+    // Tabs present in both lists keep their place and only take the new text.
+    const int ganti = std::min(hapus, tambah);
+    for (int k = 0; k < ganti; ++k) stage_bar->setTabText(awal + k, baru[static_cast<std::size_t>(awal + k)]);
+    for (int k = ganti; k < hapus; ++k) stage_bar->removeTab(awal + ganti);
+    for (int k = ganti; k < tambah; ++k) {
+        stage_bar->insertTab(awal + k, baru[static_cast<std::size_t>(awal + k)]);
+        if (banyak) stage_bar->setTabVisible(awal + k, false);
+    }
+    if (banyak)
+        for (int k = 0; k < n; ++k) stage_bar->setTabVisible(k, true);
+    // An active stage the strip has no tab for leaves the first tab current.
+    const int aktif = tahap_aktif(project);
+    stage_bar->setCurrentIndex(aktif >= 0 && aktif < stage_bar->count() ? aktif : 0);
     stage_bar->blockSignals(lama);
 }
 

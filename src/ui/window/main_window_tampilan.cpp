@@ -16,6 +16,7 @@
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/drawing/legenda.hpp"
 #include "ui/look/artwork.hpp"
+#include "ui/results/gambar_laporan.hpp"
 #include "ui/view3d/tampak3d.hpp"
 #include "ui/window/jendela_hitung.hpp"
 #include "ui/window/main_window.hpp"
@@ -84,9 +85,18 @@ QImage MainWindow::view_image() {
     const int L = tinggi_legenda(project, 2.0);
     QImage img(w, h + L, QImage::Format_ARGB32);
     img.fill(QColor("#FFFFFF"));
+    // Drawn on a thread of the raster engine's own pool, which then fills each long stroke in
+    // one piece instead of handing out slices and waiting for them (most of the time of a
+    // picture of thousands of anchors). The scene's item lists are brought up to date here,
+    // by the thread that owns it; the drawing only reads them.
+    (void)scene->items(sumber);
+    lukis_di_pool([&] {
+        QPainter pr(&img);
+        pr.setRenderHint(QPainter::Antialiasing, true);
+        scene->render(&pr, QRectF(0, 0, w, h), sumber);
+    });
     QPainter pr(&img);
     pr.setRenderHint(QPainter::Antialiasing, true);
-    scene->render(&pr, QRectF(0, 0, w, h), sumber);
     legenda_tanah(pr, project, 24, h, 2.0);
     if (result) {
         lukis_ringkasan(pr, project, &*result, 24, 24, 2.0);

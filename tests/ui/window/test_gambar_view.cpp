@@ -4,6 +4,12 @@
 #include "project/core/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/window/gambar_view.hpp"
+#include "ui/window/main_window.hpp"
+#include "ui/uji_jendela.hpp"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGraphicsScene>
 
 #include <gtest/gtest.h>
 
@@ -77,4 +83,45 @@ TEST(PictureCommand, Refusals) {
     }
     EXPECT_TRUE(s.undo_stack.empty());
     EXPECT_EQ(s.project(), awal);
+}
+
+namespace {
+
+// Counts the paint events of every widget while it lives.
+struct HitungLukis : QObject {
+    int n = 0;
+    HitungLukis() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HitungLukis() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++n;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The hidden window of a 2-D picture draws its scene once, for the picture: it paints no
+// widget and files no item in an index, whose cost grew faster than the items (a picture
+// of 32,000 anchors took 49 s and 1.7 GB). The user's window keeps its index for hovering.
+TEST(PictureCommand, ThePictureWindowPaintsNothingAndKeepsNoIndex) {
+    Terdaftar t;
+    Session s = lereng();
+    {
+        HitungLukis h;
+        ASSERT_TRUE(s.command("picture add").ok);
+        EXPECT_EQ(h.n, 0);
+    }
+    {
+        HitungLukis h;
+        ASSERT_TRUE(s.command("picture add view=3d").ok);
+        EXPECT_GT(h.n, 0);  // the 3-D view renders itself as it paints
+    }
+    const Json p = kavreno::project::example_project("slope");
+    kavreno::ui::MainWindow biasa(&p);
+    EXPECT_EQ(kavreno::ui::intip(biasa).scene->itemIndexMethod(), QGraphicsScene::BspTreeIndex);
+    kavreno::ui::_tanpa_jembatan() = true;
+    kavreno::ui::MainWindow gambar(&p);
+    kavreno::ui::_tanpa_jembatan() = false;
+    EXPECT_EQ(kavreno::ui::intip(gambar).scene->itemIndexMethod(), QGraphicsScene::NoIndex);
+    EXPECT_FALSE(kavreno::ui::intip(gambar).scene->items().isEmpty());
 }
