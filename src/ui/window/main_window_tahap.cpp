@@ -40,7 +40,11 @@ std::string nama_tab(const Json& st, std::size_t k) {
 int tahap_aktif(const Json& p) {
     const auto it = p.find("stage");
     if (it == p.end() || !it->is_number()) return 0;
-    return static_cast<int>(it->get<double>());
+    // Truncated as the reader takes it; a value no tab can carry (not finite or past int)
+    // shows the first tab rather than converting out of range.
+    const double v = it->get<double>();
+    if (!(v >= 0.0 && v < 2147483647.0)) return 0;
+    return static_cast<int>(v);
 }
 
 }  // namespace
