@@ -189,33 +189,6 @@ std::shared_ptr<const Selisih> beda(const Json& a, const Json& b, std::int64_t& 
 
 }  // namespace
 
-bool sama_persis(const Json& a, const Json& b) {
-    if (a.type() != b.type()) return false;
-    switch (a.type()) {
-        case Json::value_t::object: {
-            const Obj& x = a.get_ref<const Obj&>();
-            const Obj& y = b.get_ref<const Obj&>();
-            if (x.size() != y.size()) return false;
-            for (std::size_t i = 0; i < x.size(); ++i)
-                if (di(x, i).first != di(y, i).first || !sama_persis(di(x, i).second, di(y, i).second)) return false;
-            return true;
-        }
-        case Json::value_t::array: {
-            const Arr& x = a.get_ref<const Arr&>();
-            const Arr& y = b.get_ref<const Arr&>();
-            if (x.size() != y.size()) return false;
-            for (std::size_t i = 0; i < x.size(); ++i)
-                if (!sama_persis(x[i], y[i])) return false;
-            return true;
-        }
-        case Json::value_t::number_float:
-            return std::bit_cast<std::uint64_t>(*a.get_ptr<const Json::number_float_t*>()) ==
-                   std::bit_cast<std::uint64_t>(*b.get_ptr<const Json::number_float_t*>());
-        default:
-            return a == b;
-    }
-}
-
 std::size_t ukuran_json(const Json& v) {
     // A value's own slot is counted by whatever holds it; the heap behind it here.
     switch (v.type()) {

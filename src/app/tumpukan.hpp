@@ -3,6 +3,7 @@
 #pragma once
 
 #include "project/core/json_berkas.hpp"
+#include "project/core/simpan.hpp"
 #include "project/core/skema_berkas.hpp"
 
 #include <cstddef>
@@ -30,8 +31,9 @@ struct Selisih;
 std::shared_ptr<const Selisih> selisih(const Json& lama, const Json& acuan);
 // `lama` rebuilt from the reference its difference was taken against.
 Json bangun(const Json& acuan, const Selisih* s);
-// The same document to the bit: kinds, bits of reals, key order.
-bool sama_persis(const Json& a, const Json& b);
+// The same document to the bit: kinds, bits of reals, key order (the project layer's test, which
+// the stacks share with the stores of kept geometry and the file's round trip).
+using project::sama_persis;
 // About the bytes a document holds in memory (for the bound of the undo history).
 std::size_t ukuran_json(const Json& v);
 // `acuan` turned in place into what `s` rebuilds from it (the same document to the bit as

@@ -315,23 +315,14 @@ struct KeadaanIrisan {
     void pulihkan(Irisan& s) const;
 };
 
-// Bisection of the geotextile factor λ in 0..1 over runs of `jalan` (F0 -> HasilLoop).
-// Returns the last run that converged, with its λ, and leaves the record in the state that
-// run left it with k_geo = λ; when no run converged (λ = 0 and λ = 0.5 both failed), the
-// failed run at 0.5.
-template <class Jalan>
-HasilBiseksi _biseksi_geo(Irisan& s, Jalan&& jalan, double F) {
-    double lo = 0.0, hi = 1.0;
-    s.k_geo = lo;
-    HasilLoop r = jalan(F);
-    if (r.gagal) {
-        lo = 0.5;
-        s.k_geo = 0.5;
-        r = jalan(r.F);
-    }
-    double lam = lo;
-    if (r.gagal) return {r, 0.5};
-    HasilLoop terbaik = r;
+// The halving both bisections of λ share, from a converged run r at λ = lam in the bracket
+// lo..hi (at least 0.5 wide, so it halves at least once): halving while the bracket is at least
+// SELANG_LAM wide, each run starting from the F of the run before, converged or not; a
+// converged run moves lo, a failed one hi. Ends on the last run with its λ, or, when that run
+// failed, on the last converged run with its λ and its record state (k_geo = its λ).
+template <class Hasil, class Loop, class Jalan>
+Hasil _belah_geo(Irisan& s, Jalan& jalan, Loop r, double lo, double hi, double lam) {
+    Loop terbaik = r;
     double lam_terbaik = lam;
     KeadaanIrisan keadaan;
     keadaan.simpan(s);
@@ -354,6 +345,25 @@ HasilBiseksi _biseksi_geo(Irisan& s, Jalan&& jalan, double F) {
         return {terbaik, lam_terbaik};
     }
     return {r, lam};
+}
+
+// Bisection of the geotextile factor λ in 0..1 over runs of `jalan` (F0 -> HasilLoop).
+// Returns the last run that converged, with its λ, and leaves the record in the state that
+// run left it with k_geo = λ; when no run converged (λ = 0 and λ = 0.5 both failed), the
+// failed run at 0.5.
+template <class Jalan>
+HasilBiseksi _biseksi_geo(Irisan& s, Jalan&& jalan, double F) {
+    double lo = 0.0, hi = 1.0;
+    s.k_geo = lo;
+    HasilLoop r = jalan(F);
+    if (r.gagal) {
+        lo = 0.5;
+        s.k_geo = 0.5;
+        r = jalan(r.F);
+    }
+    double lam = lo;
+    if (r.gagal) return {r, 0.5};
+    return _belah_geo<HasilBiseksi>(s, jalan, r, lo, hi, lam);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -394,29 +404,7 @@ HasilBiseksiJanbu _biseksi_janbu(Irisan& s, Jalan&& jalan, double F) {
         r = jalan(r.F);
     }
     if (r.gagal || !r.ok) return {r, lam};
-    HasilJanbuLoop terbaik = r;
-    double lam_terbaik = lam;
-    KeadaanIrisan keadaan;
-    keadaan.simpan(s);
-    do {
-        lam = (lo + hi) / 2.0;
-        s.k_geo = lam;
-        r = jalan(r.F);
-        if (r.gagal) {
-            hi = lam;
-        } else {
-            lo = lam;
-            terbaik = r;
-            lam_terbaik = lam;
-            keadaan.simpan(s);
-        }
-    } while (hi - lo >= SELANG_LAM);
-    if (r.gagal) {
-        keadaan.pulihkan(s);
-        s.k_geo = lam_terbaik;
-        return {terbaik, lam_terbaik};
-    }
-    return {r, lam};
+    return _belah_geo<HasilBiseksiJanbu>(s, jalan, r, lo, hi, lam);
 }
 
 HasilMetode janbu(Irisan& s, const std::vector<double>& xb, const std::vector<double>& h, FaktorBeban k = {},

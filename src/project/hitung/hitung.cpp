@@ -70,6 +70,17 @@ bool memuat(const Json& daftar_kunci, std::string_view k) {
     return false;
 }
 
+// The row of a method that failed with a sentence or a division by zero.
+Json baris_gagal(const std::string& kunci_metode, std::string_view nama, const char* pesan) {
+    Json r = Json::object();
+    r["method"] = kunci_metode;
+    r["name"] = nama;
+    r["F"] = nullptr;
+    r["converged"] = false;
+    r["error"] = pesan;
+    return r;
+}
+
 // The comparison of every valid method on the final slip surface. A method that fails
 // with a sentence or a division by zero gets an error row; the others go on.
 Json semua_metode(const Json& project, const engine::Model& m, const engine::Bidang& bidang, const std::string& metode,
@@ -106,19 +117,9 @@ Json semua_metode(const Json& project, const engine::Model& m, const engine::Bid
                 }
             }
         } catch (const kavreno::UserError& e) {
-            r = Json::object();
-            r["method"] = kunci_metode;
-            r["name"] = nama;
-            r["F"] = nullptr;
-            r["converged"] = false;
-            r["error"] = e.what();
+            r = baris_gagal(kunci_metode, nama, e.what());
         } catch (const kavreno::ZeroDivisionError& e) {
-            r = Json::object();
-            r["method"] = kunci_metode;
-            r["name"] = nama;
-            r["F"] = nullptr;
-            r["converged"] = false;
-            r["error"] = e.what();
+            r = baris_gagal(kunci_metode, nama, e.what());
         }
         rows.push_back(std::move(r));
     }
