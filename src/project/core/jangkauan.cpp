@@ -20,8 +20,9 @@ bool di_luar_jangkauan(const Ring& titik) {
 namespace {
 
 // The coordinate u of the point where the segment a-b reaches v = V, with (u, v) the
-// point's (x, y) or (y, x); a and b lie on either side of V. In the extended range neither the
-// difference of two coordinates near the largest number nor its product overflows.
+// point's (x, y) or (y, x); a lies inside, b beyond V. In the extended range neither the
+// difference of two coordinates near the largest number nor its product overflows; measured
+// from the point inside, the fraction is small where b is far, and nothing cancels.
 double temu(double au, double av, double bu, double bv, double V) {
     const long double t = (static_cast<long double>(V) - av) / (static_cast<long double>(bv) - av);
     const double u = static_cast<double>(au + (static_cast<long double>(bu) - au) * t);
@@ -38,7 +39,7 @@ Ring potong_sisi(const Ring& masuk, Dalam dalam, Potong potong) {
         const Titik& a = masuk[(i + n - 1) % n];
         const Titik& b = masuk[i];
         const bool da = dalam(a), db = dalam(b);
-        if (da != db) out.push_back(potong(a, b));
+        if (da != db) out.push_back(da ? potong(a, b) : potong(b, a));
         if (db) out.push_back(b);
     }
     return out;
