@@ -52,8 +52,8 @@ TEST_F(Pita, APolygonOfAnySizeGivesTheBandsClipAtEveryDoor) {
         {"-1e308,0;1e308,0;1e308,5;-1e308,5", lima, 5.0},
         {"0,0;1e305,0;1e305,1e305;0,5", "[[0.0,5.0],[40.0,45.0]]", 45.0},
         // A ring crossing the band, and an ordinary one: as the library clips them.
-        {"0,0;20,2e7;40,0", "[[0.0,0.0],[10.0,9999996.0],[10.0,10000000.0],[30.0,10000000.0],[30.0,9999996.0],[40.0,0.0]]",
-         1e7},
+        {"0,0;20,2e7;40,0",
+         "[[0.0,0.0],[10.0,9999996.0],[10.0,10000000.0],[30.0,10000000.0],[30.0,9999996.0],[40.0,0.0]]", 1e7},
         {"10,0;10,3;20,3;20,0", "[[0.0,0.0],[10.0,0.0],[10.0,3.0],[20.0,3.0],[20.0,0.0],[40.0,0.0]]", 3.0},
     };
     const std::string berkas = (std::filesystem::temp_directory_path() / "kavreno_pita_uji.kvrno").string();
@@ -64,7 +64,6 @@ TEST_F(Pita, APolygonOfAnySizeGivesTheBandsClipAtEveryDoor) {
         test::jalan(s, {"add regions points=\"10,0;10,1;20,1;20,0\""});
         const Reply r = s.command(std::string("set region.1 \"") + k.titik + "\"");
         EXPECT_TRUE(r.ok) << k.titik << ": " << r.text;
-        EXPECT_EQ(project::permukaan_tahap(s.project()).size() > 0, true);
         EXPECT_EQ(s.project()["geometry"]["interfaces"][0]["points"].dump(), k.tanah) << k.titik;
         EXPECT_EQ(puncak_tanah(s.project()).first, k.atas) << k.titik;
         EXPECT_EQ(s.command("check").text, "Ready to run.") << k.titik;

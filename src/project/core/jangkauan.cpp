@@ -31,7 +31,7 @@ double temu(double au, double av, double bu, double bv, double V) {
     return std::clamp(engine::ke_double(u), std::min(au, bu), std::max(au, bu));
 }
 
-// One side of the square: keep the points with sisi(p) inside, and the cut points.
+// One side of the box: keep the points inside it, and the cut points of the edges across.
 template <class Dalam, class Potong>
 Ring potong_sisi(const Ring& masuk, Dalam dalam, Potong potong) {
     Ring out;
@@ -112,7 +112,8 @@ std::vector<engine::Polyline> potong_garis_kotak(const engine::Polyline& garis, 
         auto titik_di = [&](const mpq_class& t) {
             if (t == nol) return a;
             if (t == satu) return b;
-            return Titik{std::clamp(engine::ke_double(ax + dx * t), -L, L), std::clamp(engine::ke_double(ay + dy * t), -H, H)};
+            return Titik{std::clamp(engine::ke_double(ax + dx * t), -L, L),
+                         std::clamp(engine::ke_double(ay + dy * t), -H, H)};
         };
         const Titik p = titik_di(t0), q = titik_di(t1);
         if (kini.empty() || !(kini.back() == p)) {
