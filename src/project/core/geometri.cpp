@@ -1,4 +1,5 @@
 #include "geometri.hpp"
+#include "jangkauan.hpp"
 
 #include "teks_angka.hpp"
 #include "batas.hpp"
@@ -131,6 +132,7 @@ double bulat_desimal_teks(double v, int n) {
 
 geos::Geom poligon_perbaikan(const Ring& titik) {
     geos::periksa_hingga(titik, "polygon");
+    if (di_luar_jangkauan(titik)) return poligon_perbaikan(potong_jangkauan(titik));
     const bool tutup = !titik.empty() && !(titik.front() == titik.back());
     if (titik.size() + (tutup ? 1 : 0) < 4) return geos::poligon_kosong();
     return geos::buffer0(geos::poligon(titik).get());
@@ -218,6 +220,10 @@ bool garis_luar_sah_tersimpan(const Json& titik, const Ring* dibaca) {
 }
 
 geos::Geom poligon_perbaikan_sah(const Ring& titik) {
+    if (di_luar_jangkauan(titik)) {
+        const Ring r = potong_jangkauan(titik);
+        return garis_luar_sah(r) ? poligon_perbaikan_sah(r) : poligon_perbaikan(r);
+    }
     // Where a zero of either sign meets its twin the buffer keeps one of them by rules of
     // its own: such an outline is left to it.
     for (const Titik& t : titik)

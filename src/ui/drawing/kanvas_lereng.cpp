@@ -10,6 +10,7 @@
 #include "project/core/teks_angka.hpp"
 #include "project/core/json_access.hpp"
 #include "project/core/geometri.hpp"
+#include "project/core/jangkauan.hpp"
 #include "project/core/konversi.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/units.hpp"
@@ -119,11 +120,42 @@ QPen pena(const QColor& w, double lebar, Qt::PenStyle gaya) {
     return pen;
 }
 
+namespace {
+
+// A line or outline reaching beyond the band that the section keeps (+-10,000,000 m), drawn
+// clipped to it: at coordinates near the largest number the painter's arithmetic loses the
+// far points and draws a stroke that the drawing does not hold.
+std::optional<QPainterPath> jalur_di_pita(const std::vector<Titik2D>& points, bool tutup) {
+    constexpr double B = project::TINGGI_PITA;
+    if (std::all_of(points.begin(), points.end(),
+                    [](const Titik2D& t) { return std::fabs(t.first) <= B && std::fabs(t.second) <= B; }))
+        return std::nullopt;
+    engine::Polyline garis;
+    for (const auto& [x, y] : points) garis.push_back({x, y});
+    QPainterPath path;
+    if (tutup) {
+        const engine::Ring r = project::potong_kotak(garis, B, B);
+        if (r.size() < 2) return path;
+        path.moveTo(P(r[0].x, r[0].y));
+        for (std::size_t i = 1; i < r.size(); ++i) path.lineTo(P(r[i].x, r[i].y));
+        path.closeSubpath();
+        return path;
+    }
+    for (const engine::Polyline& bagian : project::potong_garis_kotak(garis, B, B)) {
+        path.moveTo(P(bagian[0].x, bagian[0].y));
+        for (std::size_t i = 1; i < bagian.size(); ++i) path.lineTo(P(bagian[i].x, bagian[i].y));
+    }
+    return path;
+}
+
+}  // namespace
+
 QPainterPath _path(const std::vector<Titik2D>& points, bool tutup) {
     QPainterPath path;
     if (points.empty()) return path;
     for (const auto& [x, y] : points)
         if (!hingga({x, y})) return path;
+    if (std::optional<QPainterPath> jauh = jalur_di_pita(points, tutup)) return *jauh;
     path.moveTo(P(points[0].first, points[0].second));
     for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(P(points[i].first, points[i].second));
     if (tutup) path.closeSubpath();

@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -788,6 +790,45 @@ TEST(Dokumen, AnImportOfADrawingBeyondTheBandSaysItWasClipped) {
               "No lines found to use as interfaces. Warning: 2 points of the drawing lie beyond \u00b110,000,000 m (the "
               "farthest coordinate is 30000000.0); the lines were clipped at \u00b110,000,000 m.");
     EXPECT_EQ(w.proyek_terbuka(), vorher);
+}
+
+// A project whose polygon interface and background drawing reach far beyond the band of
+// +-10,000,000 m opens in the window to the band's clip of its soil (the ground along the
+// band's top edge, not flat at 0), and the drawing is drawn within the band: the guide's
+// far point made no stray line across the model.
+TEST(Dokumen, AProjectBeyondTheBandOpensToTheBandsClipAndIsDrawnWithinIt) {
+    RumahUji rumah;
+    Jawaban j;
+    MainWindow w;
+    Json p = kavreno::project::new_project();
+    p["regions"] = Json::array({Json{{"name", "Peak"},
+                                     {"material", p["materials"][0]["id"]},
+                                     {"points", Json::parse("[[0.0,0.0],[20.0,1e305],[40.0,0.0]]")}}});
+    p["guides"] = Json::parse("[[[0.0,5.0],[20.0,1e306],[40.0,5.0]]]");
+    const std::string berkas = rumah.jalur("peak.kvrno");
+    tulis(berkas, p.dump());
+    w.open_project(berkas);
+    // The stored flat ground does not follow from the soil: rebuilt, and the note says so.
+    ASSERT_EQ(j.info.size(), 1u);
+    EXPECT_TRUE(j.info[0].contains(QStringLiteral("was rebuilt from them")));
+    EXPECT_EQ(w.proyek_terbuka()["geometry"]["interfaces"][0]["points"].dump(),
+              "[[0.0,0.0],[0.0,10000000.0],[40.0,10000000.0]]");
+    const QGraphicsPathItem* panduan = nullptr;
+    for (QGraphicsItem* it : intip(w).view->scene()->items())
+        if (auto* j = dynamic_cast<QGraphicsPathItem*>(it); j && j->pen().style() == Qt::DashLine &&
+                                                             j->pen().color() == QColor("#9AA5AE"))
+            panduan = j;
+    ASSERT_NE(panduan, nullptr);
+    // Up from (0, 5) and down to (40, 5), each cut at the band's top.
+    const QPainterPath& jalur = panduan->path();
+    ASSERT_EQ(jalur.elementCount(), 4);
+    const double puncak = -1e7 * PPM * HM;
+    EXPECT_TRUE(jalur.elementAt(0).isMoveTo());
+    EXPECT_EQ(QPointF(jalur.elementAt(0)), P(0.0, 5.0));
+    EXPECT_EQ(jalur.elementAt(1).y, puncak);
+    EXPECT_TRUE(jalur.elementAt(2).isMoveTo());
+    EXPECT_EQ(jalur.elementAt(2).y, puncak);
+    EXPECT_EQ(QPointF(jalur.elementAt(3)), P(40.0, 5.0));
 }
 
 TEST(Dokumen, BackgroundDrawingImportClearAndExport) {

@@ -1,0 +1,87 @@
+#include "app/session.hpp"
+#include "perintah_uji.hpp"
+#include "project/core/geometri.hpp"
+#include "project/pengguna_uji.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace kavreno;
+using namespace kavreno::app;
+using project::Json;
+
+namespace {
+
+class Pita : public test::FolderPengguna {};
+
+// The highest point of the section's soil, and how many soil bodies it holds.
+std::pair<double, std::size_t> puncak_tanah(const Json& p) {
+    const project::Penampang s = project::geometri_tahap(p);
+    double atas = -1e300;
+    for (const project::EntriTanah& e : s.tanah)
+        if (!engine::geos::kosong(e.geom.get())) atas = std::max(atas, engine::geos::batas(e.geom.get()).maxy);
+    return {atas, s.tanah.size()};
+}
+
+}  // namespace
+
+// A polygon interface with coordinates of any finite size gives the section that the band
+// (+-10,000,000 m over the model width) holds of it, whichever door brings it in: an edit in
+// the command language or a file that is opened. Coordinates up to 1e300 and beyond 1e305
+// alike: the largest ones overflowed the geometry library and left the ground flat at 0.
+TEST_F(Pita, APolygonOfAnySizeGivesTheBandsClipAtEveryDoor) {
+    const std::string pita = "[[0.0,0.0],[0.0,10000000.0],[40.0,10000000.0]]";
+    const std::string lima = "[[0.0,5.0],[40.0,5.0]]";
+    struct Kasus {
+        const char* titik;
+        std::string tanah;  // the ground of the section
+        double atas;        // the highest point of its soil
+    };
+    const Kasus kasus[] = {
+        // A peak above the band: the ground runs along its top edge.
+        {"0,0;20,1e100;40,0", pita, 1e7},
+        {"0,0;20,1e305;40,0", pita, 1e7},
+        {"0,0;20,1e308;40,0", pita, 1e7},
+        // A trough far below a block: the block's top is the ground.
+        {"0,0;20,-1e308;40,0;40,5;0,5", lima, 5.0},
+        // A slab from far left or right: the model width holds its top.
+        {"0,0;1e305,0;1e305,5;0,5", lima, 5.0},
+        {"-1e308,0;1e308,0;1e308,5;-1e308,5", lima, 5.0},
+        {"0,0;1e305,0;1e305,1e305;0,5", "[[0.0,5.0],[40.0,45.0]]", 45.0},
+        // A ring crossing the band, and an ordinary one: as the library clips them.
+        {"0,0;20,2e7;40,0",
+         "[[0.0,0.0],[10.0,9999996.0],[10.0,10000000.0],[30.0,10000000.0],[30.0,9999996.0],[40.0,0.0]]", 1e7},
+        {"10,0;10,3;20,3;20,0", "[[0.0,0.0],[10.0,0.0],[10.0,3.0],[20.0,3.0],[20.0,0.0],[40.0,0.0]]", 3.0},
+    };
+    const std::string berkas = (std::filesystem::temp_directory_path() / "kavreno_pita_uji.kvrno").string();
+    for (const Kasus& k : kasus) {
+        // The edit of a polygon interface.
+        Session s;
+        s.new_();
+        test::jalan(s, {"add regions points=\"10,0;10,1;20,1;20,0\""});
+        const Reply r = s.command(std::string("set region.1 \"") + k.titik + "\"");
+        EXPECT_TRUE(r.ok) << k.titik << ": " << r.text;
+        EXPECT_EQ(s.project()["geometry"]["interfaces"][0]["points"].dump(), k.tanah) << k.titik;
+        EXPECT_EQ(puncak_tanah(s.project()).first, k.atas) << k.titik;
+        EXPECT_EQ(s.command("check").text, "Ready to run.") << k.titik;
+
+        // A file that holds it, with a ground stored flat: opened, the section is rebuilt
+        // to the same band clip.
+        Json p = s.project();
+        p["geometry"]["interfaces"][0]["points"] = Json::parse("[[0.0,0.0],[40.0,0.0]]");
+        {
+            std::ofstream f(berkas, std::ios::binary);
+            f << p.dump();
+        }
+        Session t;
+        const Reply o = t.command("open " + berkas);
+        EXPECT_TRUE(o.ok) << k.titik << ": " << o.text;
+        EXPECT_EQ(t.project()["geometry"]["interfaces"][0]["points"].dump(), k.tanah) << k.titik;
+        EXPECT_EQ(puncak_tanah(t.project()), puncak_tanah(s.project())) << k.titik;
+        EXPECT_EQ(t.command("check").text, "Ready to run.") << k.titik;
+    }
+    std::filesystem::remove(berkas);
+}
