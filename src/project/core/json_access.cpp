@@ -165,8 +165,8 @@ std::int64_t ke_int(const Json& j) {
     }
     if (j.is_number_float()) {
         double v = j.get<double>();
-        // 2^63 is exact; every finite double below it in magnitude fits.
-        if (!std::isfinite(v) || std::fabs(v) >= 9223372036854775808.0)
+        // 2^63 is exact; the doubles of [-2^63, 2^63) fit.
+        if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
             throw kavreno::TypeError("cannot convert float " + teks_angka(v) + " to integer");
         return static_cast<std::int64_t>(v);
     }

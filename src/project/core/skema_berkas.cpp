@@ -319,8 +319,9 @@ bool bulat_sah(const Json& j) {
     if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= 9223372036854775807u;
     if (!j.is_number_float()) return j.is_boolean() || j.is_number_integer();
     const double v = j.get<double>();
-    // 2^63 is exact; every finite double below it in magnitude is a whole number in range.
-    return std::isfinite(v) && std::fabs(v) < 9223372036854775808.0;
+    // 2^63 is exact: the range is [-2^63, 2^63), as for a 64-bit integer, so the lowest
+    // whole number reads alike whether the file spells it as an integer or as a decimal.
+    return v >= -9223372036854775808.0 && v < 9223372036854775808.0;
 }
 
 bool utuh_sah(const Json& j) {
@@ -395,7 +396,7 @@ bool di_luar_jangkauan(const Json& j) {
     if (j.is_number_unsigned()) return j.get<std::uint64_t>() > 9223372036854775807u;
     if (!j.is_number_float()) return false;
     const double v = j.get<double>();
-    return std::isfinite(v) && std::fabs(v) >= 9223372036854775808.0;
+    return std::isfinite(v) && (v < -9223372036854775808.0 || v >= 9223372036854775808.0);
 }
 
 // What a key needs, in words; a whole number out of range is told as such.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -802,6 +803,12 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
         {"/analysis_no", -1e300, rusak + "analysis_no: -1e+300" + jauh},
         {"/stages/1/analysis_no", 1e19, rusak + "stages[1].analysis_no: 1e+19" + jauh},
         {"/materials/0/piezo", 1e30, rusak + "materials[0].piezo: 1e+30" + jauh},
+        // The ends of that range, whether the file spells them as integers or as decimals.
+        {"/materials/0/piezo", Json(std::numeric_limits<std::int64_t>::min()), ""},
+        {"/materials/0/piezo", -9223372036854775808.0, ""},
+        {"/materials/0/piezo", std::nextafter(-9223372036854775808.0, -1e300),
+         rusak + "materials[0].piezo: -9.223372036854778e+18" + jauh},
+        {"/materials/0/piezo", 9223372036854775808.0, rusak + "materials[0].piezo: 9.223372036854776e+18" + jauh},
         {"/analysis/mode", 12345,
          rusak + "analysis.mode: one of \"standard\", \"optimization\", \"grid\", \"random\" is required)."},
         {"/stages/1/analyses/0/method", Json::array(), rusak + "stages[1].analyses[0].method: a text is required)."},
