@@ -533,10 +533,12 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project) {
     return terlalu_besar(project, batas_bagian(project));
 }
 
-std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector<std::uint64_t>& bagian) {
-    if (!project.is_object()) return std::nullopt;
+namespace {
+
+// A length the smallest text of the synchronised copy that a save writes never passes, from
+// the walk's bound of each member of the record project (batas_bagian, as many as it has).
+std::uint64_t batas_tersinkron(const Json& project, const std::vector<std::uint64_t>& bagian) {
     const auto& o = project.get_ref<const Json::object_t&>();
-    if (bagian.size() != o.size()) return terlalu_besar(project);
     // The walk's bound of the record, from its members' (batas_atas of a record).
     std::uint64_t semua = 2;
     for (const std::uint64_t b : bagian) semua += b;
@@ -564,7 +566,22 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector
     if (const Json* st = cari(project, "stages"); st && st->is_array())
         for (const Json& e : *st)
             if (!e.is_object() || !ada_assign(e)) tambah("assign", 1);
-    if (n <= MAX_DATA_BYTES) return std::nullopt;
+    return n;
+}
+
+// The exact length of the smallest text of the synchronised copy that a save writes; a
+// project the save would refuse for what it holds raises as the save does.
+std::uint64_t ukuran_tulis(const Json& project) {
+    if (const std::optional<std::uint64_t> u = ukuran_tersinkron(project)) return *u;
+    return ukuran_padat(salinan_tulis(project), true);
+}
+
+}  // namespace
+
+std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector<std::uint64_t>& bagian) {
+    if (!project.is_object()) return std::nullopt;
+    if (bagian.size() != project.size()) return terlalu_besar(project);
+    if (batas_tersinkron(project, bagian) <= MAX_DATA_BYTES) return std::nullopt;
     try {
         if (const std::optional<std::uint64_t> u = ukuran_tersinkron(project); u && *u <= MAX_DATA_BYTES)
             return std::nullopt;
@@ -574,6 +591,62 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
+}
+
+std::uint64_t ukuran_teks(const Json& nilai) { return ukuran_padat(nilai); }
+
+std::int64_t tambah_anggota(const Json& rekam, const std::string& kunci, const Json& nilai, bool atas) {
+    const auto tertulis = [atas](const std::string& k) { return !atas || k.empty() || k[0] != '_'; };
+    if (!rekam.is_object() || !tertulis(kunci)) return 0;
+    const auto baru = static_cast<std::int64_t>(ukuran_padat(nilai));
+    if (const auto it = rekam.find(kunci); it != rekam.end()) return baru - static_cast<std::int64_t>(ukuran_padat(*it));
+    // A new member: its key, the colon and, after a member written before it, a comma.
+    std::int64_t n = static_cast<std::int64_t>(panjang_teks(kunci)) + 1 + baru;
+    for (auto it = rekam.begin(); it != rekam.end(); ++it)
+        if (tertulis(it.key())) return n + 1;
+    return n;
+}
+
+bool melewati_batas(const Json& project, std::int64_t tambah) {
+    if (tambah <= 0 || !project.is_object()) return false;
+    const auto t = static_cast<std::uint64_t>(tambah);
+    // Most projects are far from the limit: the walk's bound, which formats nothing, tells.
+    if (batas_tersinkron(project, batas_bagian(project)) + t <= MAX_DATA_BYTES) return false;
+    try {
+        return ukuran_tulis(project) + t > MAX_DATA_BYTES;
+    } catch (const kavreno::Error&) {
+        return false;  // the save itself says what is wrong with it
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
+std::optional<std::string> tolak_anggota(Json& project, Json& rekam, const std::string& kunci, const Json& nilai) {
+    if (!rekam.is_object()) return std::nullopt;
+    // A per-stage value is written more than once (at the top and in the active stage's
+    // entry): measured with the value in place, as every other change.
+    const bool sekali = &rekam != &project || !kunci_tahap(kunci);
+    if (sekali && !melewati_batas(project, tambah_anggota(rekam, kunci, nilai, &rekam == &project)))
+        return std::nullopt;
+    const std::optional<UkuranBerkas> dulu = sekali ? std::nullopt : terlalu_besar(project);
+    // The sentence names the bulk of the project as it would be: measured with the value in
+    // its place for a moment, and the record given back as it was, its key order too.
+    const bool ada = rekam.contains(kunci);
+    Json lama = ada ? std::exchange(rekam[kunci], nilai) : Json();
+    if (!ada) rekam[kunci] = nilai;
+    const auto kembalikan = [&] {
+        if (ada) rekam[kunci] = std::move(lama);
+        else rekam.erase(kunci);
+    };
+    std::optional<UkuranBerkas> besar;
+    try {
+        besar = terlalu_besar(project);
+    } catch (...) {
+        kembalikan();
+        throw;
+    }
+    kembalikan();
+    return tolak_terlalu_besar_sejak(besar, dulu);
 }
 
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama) {

@@ -91,6 +91,25 @@ std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lam
 std::optional<std::string> tolak_terlalu_besar_sejak(const std::optional<UkuranBerkas>& besar,
                                                      const std::optional<UkuranBerkas>& dulu);
 
+// The exact length of a value's smallest text as a save writes it inside a project (every key
+// of it written).
+std::uint64_t ukuran_teks(const Json& nilai);
+// How many bytes longer the smallest text of the record `rekam` becomes when its member `kunci`
+// is set to `nilai` (less than 0: shorter): the member's own text, and its key and comma when
+// it is new. `atas`: the project's top level, whose keys beginning with "_" are never written.
+std::int64_t tambah_anggota(const Json& rekam, const std::string& kunci, const Json& nilai, bool atas = false);
+// Whether a change that makes the smallest text a save writes of `project` `tambah` bytes
+// longer takes it past the limit (MAX_DATA_BYTES), exactly: the project is measured only when
+// the walk's bound says it may come that near. A change that adds nothing is never refused,
+// nor is a project the save itself would refuse for what it holds.
+bool melewati_batas(const Json& project, std::int64_t tambah);
+// tolak_terlalu_besar of setting the member `kunci` of `rekam` to `nilai`, where `rekam` is the
+// record `project` or a record inside it that a save writes once (not inside a per-stage
+// value), measured without a copy of the project: from the member's own text, the project
+// measured only near the limit. Only a refusal puts the value in place for a moment, for the
+// sentence; `project` is then given back as it was, its key order too.
+std::optional<std::string> tolak_anggota(Json& project, Json& rekam, const std::string& kunci, const Json& nilai);
+
 // The sentence of a save refused because its file would be too large, for the reason
 // `alasan` (UkuranBerkas::alasan).
 std::string kalimat_terlalu_besar(const std::string& path, const std::string& alasan);

@@ -168,7 +168,7 @@ public:
     void refresh_state() override;
     void open_report() override;
     void copy_view() override;
-    void add_view_picture() override;
+    std::optional<std::string> add_view_picture() override;
     QWidget* induk() override;
     Json& proyek_terbuka() override;
     const std::optional<Json>& hasil_terakhir() const override;
@@ -176,7 +176,7 @@ public:
     std::string sistem_satuan() const override;
     void tulis_status(const QString& teks) override;
     void catat_undo_laporan() override;
-    void tulis_laporan(Json entri) override;
+    std::optional<std::string> tulis_laporan(Json entri) override;
     bool riwayat_diam() const override;
 
     // The canvases' key, mouse and resize events pass through the window first.

@@ -1,6 +1,7 @@
 // The main window as the host of step dialogs and of the results panel.
 #include "ui/window/tuan_jendela.hpp"
 
+#include "project/core/berkas_proyek.hpp"
 #include "ui/window/jendela_hitung.hpp"
 #include "ui/window/main_window.hpp"
 
@@ -61,7 +62,13 @@ void MainWindow::tulis_status(const QString& teks) {
 
 void MainWindow::catat_undo_laporan() { catat_undo(); }
 
-void MainWindow::tulis_laporan(Json entri) { dok.tulis_luar("report", std::move(entri)); }
+std::optional<std::string> MainWindow::tulis_laporan(Json entri) {
+    // The choices are written at every preview: measured from the entry's own text, the
+    // project only when it is near the limit.
+    if (std::optional<std::string> besar = project::tolak_anggota(project, project, "report", entri)) return besar;
+    dok.tulis_luar("report", std::move(entri));
+    return std::nullopt;
+}
 
 bool MainWindow::riwayat_diam() const { return _riwayat_diam; }
 
