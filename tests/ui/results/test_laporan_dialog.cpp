@@ -14,6 +14,7 @@
 #include "ui/bound/penanya.hpp"
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/results/laporan_dialog.hpp"
+#include "ui/window/kotak_uji.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/uji_jendela.hpp"
 #include "ui/menu_jendela.hpp"
@@ -421,6 +422,7 @@ TEST(ReportBuilder, AtTheSizeLimitNothingIsWrittenThatNoSaveCouldWrite) {
     QStringList warn;
     jawab.peringatan = [&](QWidget*, const QString& t, const QString& x) { warn << t + ": " + x; };
     ui::GantiPenanya ganti(jawab);
+    KotakTercatat kotak;  // a refused save's warning
     const std::uint64_t BATAS = project::MAX_DATA_BYTES;
     // A stored entry as the builder writes it, Soils off: opening writes nothing.
     Json sections = Json::object();
@@ -488,10 +490,10 @@ TEST(ReportBuilder, AtTheSizeLimitNothingIsWrittenThatNoSaveCouldWrite) {
         EXPECT_FALSE(galat.isHidden());
         EXPECT_TRUE(w->proyek_terbuka()["report"] == entri_awal);
     });
-    EXPECT_EQ(ukuran(), BATAS - 100);
+    ASSERT_EQ(ukuran(), BATAS - 100);
     ASSERT_TRUE(intip(*w).save_file());
     EXPECT_EQ(std::filesystem::file_size(kecil), BATAS - 100);
-    EXPECT_TRUE(warn.isEmpty()) << warn.join("\n").toStdString();
+    EXPECT_TRUE(warn.isEmpty() && kotak.kotak.empty()) << warn.join("\n").toStdString();
 
     // At the limit with the builder's own entry: each step's size of the project, and its
     // refusal (none: taken).
@@ -549,7 +551,7 @@ TEST(ReportBuilder, AtTheSizeLimitNothingIsWrittenThatNoSaveCouldWrite) {
     ASSERT_TRUE(intip(*w).save_file());
     EXPECT_EQ(std::filesystem::file_size(batas), BATAS - 2);
     EXPECT_FALSE(intip(*w).modified());
-    EXPECT_TRUE(warn.isEmpty()) << warn.join("\n").toStdString();
+    EXPECT_TRUE(warn.isEmpty() && kotak.kotak.empty()) << warn.join("\n").toStdString();
 }
 
 }  // namespace
