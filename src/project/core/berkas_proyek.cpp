@@ -461,11 +461,16 @@ std::string bongkah_terbesar(const Json& salinan) {
 }
 
 // Why the project, synchronised, cannot be saved in any layout; none when it can.
+std::string alasan_ukuran(std::uint64_t n, const std::string& bongkah) {
+    return "the project would make a file of " + teks_uint(n) + " bytes even written without indentation, more than the " +
+           teks_uint(MAX_DATA_BYTES) + " bytes (20 MB) that Kavreno opens; " + bongkah;
+}
+
 std::optional<UkuranBerkas> alasan_terlalu_besar(const Json& salinan) {
     const std::uint64_t n = ukuran_padat(salinan, true);
     if (n <= MAX_DATA_BYTES) return std::nullopt;
-    return UkuranBerkas{n, "the project would make a file of " + teks_uint(n) + " bytes even written without indentation, more than the " +
-           teks_uint(MAX_DATA_BYTES) + " bytes (20 MB) that Kavreno opens; " + bongkah_terbesar(salinan)};
+    std::string bongkah = bongkah_terbesar(salinan);
+    return UkuranBerkas{n, alasan_ukuran(n, bongkah), bongkah};
 }
 
 // The key path of the first value written that the file read back does not hold to the bit,
@@ -571,7 +576,7 @@ std::uint64_t batas_tersinkron(const Json& project, const std::vector<std::uint6
 
 // The exact length of the smallest text of the synchronised copy that a save writes; a
 // project the save would refuse for what it holds raises as the save does.
-std::uint64_t ukuran_tulis(const Json& project) {
+std::uint64_t ukuran_tulis_tepat(const Json& project) {
     if (const std::optional<std::uint64_t> u = ukuran_tersinkron(project)) return *u;
     return ukuran_padat(salinan_tulis(project), true);
 }
@@ -607,18 +612,28 @@ std::int64_t tambah_anggota(const Json& rekam, const std::string& kunci, const J
     return n;
 }
 
-bool melewati_batas(const Json& project, std::int64_t tambah) {
-    if (tambah <= 0 || !project.is_object()) return false;
-    const auto t = static_cast<std::uint64_t>(tambah);
+std::optional<UkuranTulis> ukuran_tulis(const Json& project, std::uint64_t tambah) {
+    if (!project.is_object()) return std::nullopt;
     // Most projects are far from the limit: the walk's bound, which formats nothing, tells.
-    if (batas_tersinkron(project, batas_bagian(project)) + t <= MAX_DATA_BYTES) return false;
+    const std::uint64_t batas = batas_tersinkron(project, batas_bagian(project));
+    if (batas + tambah <= MAX_DATA_BYTES) return UkuranTulis{batas, false};
     try {
-        return ukuran_tulis(project) + t > MAX_DATA_BYTES;
+        return UkuranTulis{ukuran_tulis_tepat(project), true};
     } catch (const kavreno::Error&) {
-        return false;  // the save itself says what is wrong with it
+        return std::nullopt;  // the save itself says what is wrong with it
     } catch (const nlohmann::json::exception&) {
-        return false;
+        return std::nullopt;
     }
+}
+
+bool melewati_batas(const Json& project, std::int64_t tambah) {
+    if (tambah <= 0) return false;
+    const std::optional<UkuranTulis> u = ukuran_tulis(project, static_cast<std::uint64_t>(tambah));
+    return u && u->byte + static_cast<std::uint64_t>(tambah) > MAX_DATA_BYTES;
+}
+
+std::string kalimat_tolak_besar(std::uint64_t byte, const std::string& bongkah) {
+    return tolak_terlalu_besar_sejak(UkuranBerkas{byte, alasan_ukuran(byte, bongkah), bongkah}, std::nullopt).value();
 }
 
 std::optional<std::string> tolak_anggota(Json& project, Json& rekam, const std::string& kunci, const Json& nilai) {
@@ -629,8 +644,12 @@ std::optional<std::string> tolak_anggota(Json& project, Json& rekam, const std::
     if (sekali && !melewati_batas(project, tambah_anggota(rekam, kunci, nilai, &rekam == &project)))
         return std::nullopt;
     const std::optional<UkuranBerkas> dulu = sekali ? std::nullopt : terlalu_besar(project);
-    // The sentence names the bulk of the project as it would be: measured with the value in
-    // its place for a moment, and the record given back as it was, its key order too.
+    return tolak_terlalu_besar_sejak(terlalu_besar_dengan(project, rekam, kunci, nilai), dulu);
+}
+
+std::optional<UkuranBerkas> terlalu_besar_dengan(Json& project, Json& rekam, const std::string& kunci, const Json& nilai) {
+    // Measured with the value in its place for a moment, and the record given back as it
+    // was, its key order too.
     const bool ada = rekam.contains(kunci);
     Json lama = ada ? std::exchange(rekam[kunci], nilai) : Json();
     if (!ada) rekam[kunci] = nilai;
@@ -646,7 +665,7 @@ std::optional<std::string> tolak_anggota(Json& project, Json& rekam, const std::
         throw;
     }
     kembalikan();
-    return tolak_terlalu_besar_sejak(besar, dulu);
+    return besar;
 }
 
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama) {

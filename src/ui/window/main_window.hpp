@@ -6,6 +6,7 @@
 
 #include "app/dokumen.hpp"
 #include "app/session.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/hitung/hitung_cari.hpp"
 #include "ui/live/live_server.hpp"
@@ -271,6 +272,14 @@ private:
     bool _status_sorot = false;
     std::vector<std::string> _jurnal;
     bool _riwayat_diam = false;
+    // What the last write of the report choices knew of the project's smallest text, at the
+    // document's version after it, and the bulk its last refusal named (tulis_laporan).
+    struct UkuranLaporan {
+        std::uint64_t versi = 0;
+        project::UkuranTulis ukuran;
+        std::optional<std::string> bongkah;
+    };
+    std::optional<UkuranLaporan> _ukuran_laporan;
     std::atomic<bool> _stop{false};
     std::optional<Animasi> _animasi;
     // True while the analysis worker runs (set by the run for its whole length).

@@ -521,6 +521,10 @@ TEST(ReportBuilder, AtTheSizeLimitNothingIsWrittenThatNoSaveCouldWrite) {
             {"Water on again: nothing to write", [&] { klik(d, "water"); }, BATAS, std::nullopt, "Crest", 0},
             {"a longer title", [&] { nama("Crest of the slope"); }, BATAS, BATAS + 13, "Crest", 0},
             {"a shorter title", [&] { nama("Toe"); }, BATAS - 2, std::nullopt, "Toe", 1},
+            // Measured again after the title: two bytes under the limit.
+            {"Water off after it", [&] { klik(d, "water"); }, BATAS - 1, std::nullopt, "Toe", 0},
+            {"Loads off: at the limit", [&] { klik(d, "loads"); }, BATAS, std::nullopt, "Toe", 0},
+            {"Analysis off: one byte past it", [&] { klik(d, "analysis"); }, BATAS, BATAS + 1, "Toe", 0},
         };
         for (const Langkah& l : langkah) {
             const std::size_t undo = intip(*w).undo_stack.size();
@@ -534,8 +538,8 @@ TEST(ReportBuilder, AtTheSizeLimitNothingIsWrittenThatNoSaveCouldWrite) {
             EXPECT_EQ(d.daftar_gambar->item(0)->text().toStdString(), l.judul) << l.apa;
             EXPECT_EQ(intip(*w).undo_stack.size(), undo + l.undo) << l.apa;
         }
-        EXPECT_EQ(w->proyek_terbuka()["report"]["sections"]["water"], true);
-        EXPECT_EQ(w->proyek_terbuka()["report"]["sections"]["materials"], false);
+        for (const char* k : {"materials", "water", "loads"}) EXPECT_EQ(w->proyek_terbuka()["report"]["sections"][k], false) << k;
+        EXPECT_EQ(w->proyek_terbuka()["report"]["sections"]["analysis"], true);
         // The view as a picture: far past the limit, not added, no undo step.
         const std::size_t undo = intip(*w).undo_stack.size();
         d.b_tambah_gambar->click();
@@ -546,10 +550,10 @@ TEST(ReportBuilder, AtTheSizeLimitNothingIsWrittenThatNoSaveCouldWrite) {
         EXPECT_EQ(w->proyek_terbuka()["pictures"].size(), 1u);
         EXPECT_EQ(d.daftar_gambar->count(), 1);
         EXPECT_EQ(intip(*w).undo_stack.size(), undo);
-        EXPECT_EQ(ukuran(), BATAS - 2);
+        EXPECT_EQ(ukuran(), BATAS);
     });
     ASSERT_TRUE(intip(*w).save_file());
-    EXPECT_EQ(std::filesystem::file_size(batas), BATAS - 2);
+    EXPECT_EQ(std::filesystem::file_size(batas), BATAS);
     EXPECT_FALSE(intip(*w).modified());
     EXPECT_TRUE(warn.isEmpty() && kotak.kotak.empty()) << warn.join("\n").toStdString();
 }
