@@ -4,10 +4,12 @@
 // saved (read), and files of empty
 // stages or analyses that completion would grow past 20 MB (refused) or up to it (read), and
 // files of empty rows (piles, nails, anchors, geotextiles, surcharges, restrictions) in
-// hundreds of empty stages, which completion would fill and copy into every stage (refused).
+// hundreds of empty stages, which completion would fill and copy into every stage (refused);
+// and the size rule of a report choice on a project of guide lines just under the limit.
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -164,5 +166,41 @@ void BM_BarisKosongTiapTahap(benchmark::State& state) {
     baca_ditolak(state, berkas(std::string("baris-") + k.daftar + ".kvrno", isi));
 }
 BENCHMARK(BM_BarisKosongTiapTahap)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The slope example with guide lines up to some kilobytes under the limit (over three million
+// numbers, whose bound the walk overstates), completed, as the window holds it.
+const Json& dekat_batas() {
+    static const Json p = [] {
+        Json d = kavreno::project::load_project("p.kvrno", kavreno::project::teks_proyek(kavreno::project::example_project("slope")));
+        const Json garis = Json::array({Json::array({1.5, 2.25}), Json::array({2.0, 3.25})});
+        Json& g = d["guides"];
+        for (int i = 0; i < 20'000'000 / 24 - 1'000; ++i) g.push_back(garis);
+        return d;
+    }();
+    return p;
+}
+
+// A report choice on that project: 0, one that makes the entry no longer (nothing measured);
+// 1, one byte longer (the walk's bound, then the exact measure, near the limit); 2, what the
+// rule of the window's apply step costs the same change (the changed copy, measured whole).
+void BM_PilihanLaporanDekatBatas(benchmark::State& state) {
+    Json p = dekat_batas();
+    const Json entri = p["report"];
+    Json lebih = entri;
+    lebih["picture"] = false;
+    Json sama = entri;
+    const int cara = static_cast<int>(state.range(0));
+    state.SetLabel(cara == 0 ? "no longer" : cara == 1 ? "longer, by its own text" : "longer, the whole copy");
+    for (auto _ : state) {
+        if (cara == 2) {
+            Json calon = p;
+            calon["report"] = lebih;
+            benchmark::DoNotOptimize(kavreno::project::tolak_terlalu_besar(calon, p));
+        } else {
+            benchmark::DoNotOptimize(kavreno::project::tolak_anggota(p, p, "report", cara == 0 ? sama : lebih));
+        }
+    }
+}
+BENCHMARK(BM_PilihanLaporanDekatBatas)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -86,6 +86,7 @@ Dokumen& Dokumen::operator=(Dokumen&& o) {
     kedalaman_ = o.kedalaman_;
     batas_memori_ = o.batas_memori_;
     dibuang_ = 0;
+    ++versi_;
     tanda_.reset();
     cadangan_.reset();
     if (cara_ == Cara::DiTempat) {
@@ -101,6 +102,7 @@ Dokumen& Dokumen::operator=(Dokumen&& o) {
 
 Json& Dokumen::isi() {
     if (cara_ != Cara::DiTempat) throw kavreno::TypeError("The project of a shared document cannot be edited in place.");
+    ++versi_;
     simpan_asal(false);
     return *isi_;
 }
@@ -125,6 +127,7 @@ void Dokumen::lepas_ke(Tumpukan& ke) {
 }
 
 void Dokumen::pasang_isi(Json baru) {
+    ++versi_;
     cadangan_.reset();
     simpan_asal(true);
     if (cara_ == Cara::DiTempat)
@@ -229,12 +232,14 @@ std::optional<std::string> Dokumen::ambil_pemberitahuan() {
 
 void Dokumen::catat_undo(Snapshot sebelum) {
     // The change is made in place, around this call: `sebelum` is what a mark must keep.
+    ++versi_;
     if (tanda_ && !tanda_->isi) tanda_->isi = std::make_shared<Json>(*sebelum);
     dorong_undo(std::move(sebelum));
     redo_stack.clear();
 }
 
 void Dokumen::tulis_luar(const std::string& kunci, Json nilai) {
+    ++versi_;
     if (cara_ == Cara::DiTempat) {
         simpan_asal(false);
         (*isi_)[kunci] = nilai;
@@ -250,6 +255,7 @@ void Dokumen::tulis_luar(const std::string& kunci, Json nilai) {
 
 bool Dokumen::langkah(Tumpukan& dari, Tumpukan& ke) {
     if (dari.empty()) return false;
+    ++versi_;
     cadangan_.reset();
     // A state stacked before the last write outside the history takes that write's value:
     // the stacked documents themselves never change, the project is given it after the step.
@@ -325,6 +331,7 @@ const Json* Dokumen::asal() const { return tanda_ && tanda_->isi ? tanda_->isi.g
 std::optional<Json> Dokumen::pulihkan(bool ambil) {
     if (!tanda_) return std::nullopt;
     std::unique_ptr<Tanda> t = std::move(tanda_);
+    ++versi_;
     cadangan_.reset();
     std::optional<Json> kini;
     if (ambil && t->isi) {

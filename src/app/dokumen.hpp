@@ -6,6 +6,7 @@
 #include "project/core/json_berkas.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,10 @@ public:
     // else a copy.
     Snapshot snapshot() const;
     Cara cara() const { return cara_; }
+    // Grows with every change of the project that goes through this document (its in-place
+    // access `isi`, a step, an undo step recorded for an edit in place, a write outside the
+    // history): what an owner measured of the project holds while it stays the same.
+    std::uint64_t versi() const { return versi_; }
 
     // The file the project belongs to (none: never saved).
     std::optional<std::string> path;
@@ -167,6 +172,7 @@ private:
     std::size_t kedalaman_;
     std::size_t batas_memori_;
     std::size_t dibuang_ = 0;
+    std::uint64_t versi_ = 0;
 };
 
 }  // namespace kavreno::app

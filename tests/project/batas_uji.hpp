@@ -15,9 +15,10 @@ namespace kavreno::test {
 // The file a save writes of the slope example (completed) with a top-level member "notes"
 // long enough that the file holds `byte` bytes: written on one line without blanks, as a save
 // writes a project too large for the indented layout. Opened and saved, it gives these bytes
-// back.
-inline std::string teks_di_batas(std::uint64_t byte = project::MAX_DATA_BYTES) {
+// back. The members of `lain` are set in the project first.
+inline std::string teks_di_batas(std::uint64_t byte = project::MAX_DATA_BYTES, const project::Json& lain = project::Json::object()) {
     project::Json p = project::load_project("p.kvrno", project::teks_proyek(project::example_project("slope")));
+    for (auto it = lain.begin(); it != lain.end(); ++it) p[it.key()] = it.value();
     p["notes"] = "";
     const auto teks = [](project::Json d) {
         project::sinkron_tahap(d);

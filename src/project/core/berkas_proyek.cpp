@@ -461,11 +461,16 @@ std::string bongkah_terbesar(const Json& salinan) {
 }
 
 // Why the project, synchronised, cannot be saved in any layout; none when it can.
+std::string alasan_ukuran(std::uint64_t n, const std::string& bongkah) {
+    return "the project would make a file of " + teks_uint(n) + " bytes even written without indentation, more than the " +
+           teks_uint(MAX_DATA_BYTES) + " bytes (20 MB) that Kavreno opens; " + bongkah;
+}
+
 std::optional<UkuranBerkas> alasan_terlalu_besar(const Json& salinan) {
     const std::uint64_t n = ukuran_padat(salinan, true);
     if (n <= MAX_DATA_BYTES) return std::nullopt;
-    return UkuranBerkas{n, "the project would make a file of " + teks_uint(n) + " bytes even written without indentation, more than the " +
-           teks_uint(MAX_DATA_BYTES) + " bytes (20 MB) that Kavreno opens; " + bongkah_terbesar(salinan)};
+    std::string bongkah = bongkah_terbesar(salinan);
+    return UkuranBerkas{n, alasan_ukuran(n, bongkah), bongkah};
 }
 
 // The key path of the first value written that the file read back does not hold to the bit,
@@ -533,10 +538,12 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project) {
     return terlalu_besar(project, batas_bagian(project));
 }
 
-std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector<std::uint64_t>& bagian) {
-    if (!project.is_object()) return std::nullopt;
+namespace {
+
+// A length the smallest text of the synchronised copy that a save writes never passes, from
+// the walk's bound of each member of the record project (batas_bagian, as many as it has).
+std::uint64_t batas_tersinkron(const Json& project, const std::vector<std::uint64_t>& bagian) {
     const auto& o = project.get_ref<const Json::object_t&>();
-    if (bagian.size() != o.size()) return terlalu_besar(project);
     // The walk's bound of the record, from its members' (batas_atas of a record).
     std::uint64_t semua = 2;
     for (const std::uint64_t b : bagian) semua += b;
@@ -564,7 +571,22 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector
     if (const Json* st = cari(project, "stages"); st && st->is_array())
         for (const Json& e : *st)
             if (!e.is_object() || !ada_assign(e)) tambah("assign", 1);
-    if (n <= MAX_DATA_BYTES) return std::nullopt;
+    return n;
+}
+
+// The exact length of the smallest text of the synchronised copy that a save writes; a
+// project the save would refuse for what it holds raises as the save does.
+std::uint64_t ukuran_tulis_tepat(const Json& project) {
+    if (const std::optional<std::uint64_t> u = ukuran_tersinkron(project)) return *u;
+    return ukuran_padat(salinan_tulis(project), true);
+}
+
+}  // namespace
+
+std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector<std::uint64_t>& bagian) {
+    if (!project.is_object()) return std::nullopt;
+    if (bagian.size() != project.size()) return terlalu_besar(project);
+    if (batas_tersinkron(project, bagian) <= MAX_DATA_BYTES) return std::nullopt;
     try {
         if (const std::optional<std::uint64_t> u = ukuran_tersinkron(project); u && *u <= MAX_DATA_BYTES)
             return std::nullopt;
@@ -574,6 +596,76 @@ std::optional<UkuranBerkas> terlalu_besar(const Json& project, const std::vector
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
+}
+
+std::uint64_t ukuran_teks(const Json& nilai) { return ukuran_padat(nilai); }
+
+std::int64_t tambah_anggota(const Json& rekam, const std::string& kunci, const Json& nilai, bool atas) {
+    const auto tertulis = [atas](const std::string& k) { return !atas || k.empty() || k[0] != '_'; };
+    if (!rekam.is_object() || !tertulis(kunci)) return 0;
+    const auto baru = static_cast<std::int64_t>(ukuran_padat(nilai));
+    if (const auto it = rekam.find(kunci); it != rekam.end()) return baru - static_cast<std::int64_t>(ukuran_padat(*it));
+    // A new member: its key, the colon and, after a member written before it, a comma.
+    std::int64_t n = static_cast<std::int64_t>(panjang_teks(kunci)) + 1 + baru;
+    for (auto it = rekam.begin(); it != rekam.end(); ++it)
+        if (tertulis(it.key())) return n + 1;
+    return n;
+}
+
+std::optional<UkuranTulis> ukuran_tulis(const Json& project, std::uint64_t tambah) {
+    if (!project.is_object()) return std::nullopt;
+    // Most projects are far from the limit: the walk's bound, which formats nothing, tells.
+    const std::uint64_t batas = batas_tersinkron(project, batas_bagian(project));
+    if (batas + tambah <= MAX_DATA_BYTES) return UkuranTulis{batas, false};
+    try {
+        return UkuranTulis{ukuran_tulis_tepat(project), true};
+    } catch (const kavreno::Error&) {
+        return std::nullopt;  // the save itself says what is wrong with it
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool melewati_batas(const Json& project, std::int64_t tambah) {
+    if (tambah <= 0) return false;
+    const std::optional<UkuranTulis> u = ukuran_tulis(project, static_cast<std::uint64_t>(tambah));
+    return u && u->byte + static_cast<std::uint64_t>(tambah) > MAX_DATA_BYTES;
+}
+
+std::string kalimat_tolak_besar(std::uint64_t byte, const std::string& bongkah) {
+    return tolak_terlalu_besar_sejak(UkuranBerkas{byte, alasan_ukuran(byte, bongkah), bongkah}, std::nullopt).value();
+}
+
+std::optional<std::string> tolak_anggota(Json& project, Json& rekam, const std::string& kunci, const Json& nilai) {
+    if (!rekam.is_object()) return std::nullopt;
+    // A per-stage value is written more than once (at the top and in the active stage's
+    // entry): measured with the value in place, as every other change.
+    const bool sekali = &rekam != &project || !kunci_tahap(kunci);
+    if (sekali && !melewati_batas(project, tambah_anggota(rekam, kunci, nilai, &rekam == &project)))
+        return std::nullopt;
+    const std::optional<UkuranBerkas> dulu = sekali ? std::nullopt : terlalu_besar(project);
+    return tolak_terlalu_besar_sejak(terlalu_besar_dengan(project, rekam, kunci, nilai), dulu);
+}
+
+std::optional<UkuranBerkas> terlalu_besar_dengan(Json& project, Json& rekam, const std::string& kunci, const Json& nilai) {
+    // Measured with the value in its place for a moment, and the record given back as it
+    // was, its key order too.
+    const bool ada = rekam.contains(kunci);
+    Json lama = ada ? std::exchange(rekam[kunci], nilai) : Json();
+    if (!ada) rekam[kunci] = nilai;
+    const auto kembalikan = [&] {
+        if (ada) rekam[kunci] = std::move(lama);
+        else rekam.erase(kunci);
+    };
+    std::optional<UkuranBerkas> besar;
+    try {
+        besar = terlalu_besar(project);
+    } catch (...) {
+        kembalikan();
+        throw;
+    }
+    kembalikan();
+    return besar;
 }
 
 std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lama) {

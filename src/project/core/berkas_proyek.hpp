@@ -66,6 +66,8 @@ std::string kalimat_terbuka_lain(const std::string& path, const std::string& apa
 struct UkuranBerkas {
     std::uint64_t byte = 0;
     std::string alasan;
+    // The part of alasan that names the bulk ("most of it is …").
+    std::string bongkah;
 };
 std::optional<UkuranBerkas> terlalu_besar(const Json& project);
 // The walk's bound of each member of a record project (its key and value as the one-line
@@ -90,6 +92,40 @@ std::optional<std::string> tolak_terlalu_besar(const Json& baru, const Json& lam
 // before and after).
 std::optional<std::string> tolak_terlalu_besar_sejak(const std::optional<UkuranBerkas>& besar,
                                                      const std::optional<UkuranBerkas>& dulu);
+
+// The exact length of a value's smallest text as a save writes it inside a project (every key
+// of it written).
+std::uint64_t ukuran_teks(const Json& nilai);
+// How many bytes longer the smallest text of the record `rekam` becomes when its member `kunci`
+// is set to `nilai` (less than 0: shorter): the member's own text, and its key and comma when
+// it is new. `atas`: the project's top level, whose keys beginning with "_" are never written.
+std::int64_t tambah_anggota(const Json& rekam, const std::string& kunci, const Json& nilai, bool atas = false);
+// What is known of the smallest text a save writes of a project: at most `byte` bytes, exactly
+// so when `tepat`.
+struct UkuranTulis {
+    std::uint64_t byte = 0;
+    bool tepat = false;
+};
+// Enough of it to tell whether a change `tambah` bytes longer passes the limit: the walk's
+// bound where it says it does not, else the exact length; none for a project the save itself
+// would refuse for what it holds. A change's own length added to it keeps it true.
+std::optional<UkuranTulis> ukuran_tulis(const Json& project, std::uint64_t tambah);
+// The refusal of a change that would make the smallest text `byte` bytes long, its bulk named
+// by `bongkah` (UkuranBerkas::bongkah), in the words of tolak_terlalu_besar.
+std::string kalimat_tolak_besar(std::uint64_t byte, const std::string& bongkah);
+// Whether a change that makes the smallest text a save writes of `project` `tambah` bytes
+// longer takes it past the limit (MAX_DATA_BYTES), exactly: the project is measured only when
+// the walk's bound says it may come that near. A change that adds nothing is never refused,
+// nor is a project the save itself would refuse for what it holds.
+bool melewati_batas(const Json& project, std::int64_t tambah);
+// tolak_terlalu_besar of setting the member `kunci` of `rekam` to `nilai`, where `rekam` is the
+// record `project` or a record inside it that a save writes once (not inside a per-stage
+// value), measured without a copy of the project: from the member's own text, the project
+// measured only near the limit. Only a refusal puts the value in place for a moment, for the
+// sentence; `project` is then given back as it was, its key order too.
+std::optional<std::string> tolak_anggota(Json& project, Json& rekam, const std::string& kunci, const Json& nilai);
+// terlalu_besar of the project with that member set, measured with it in place for a moment.
+std::optional<UkuranBerkas> terlalu_besar_dengan(Json& project, Json& rekam, const std::string& kunci, const Json& nilai);
 
 // The sentence of a save refused because its file would be too large, for the reason
 // `alasan` (UkuranBerkas::alasan).

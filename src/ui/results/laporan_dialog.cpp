@@ -7,6 +7,7 @@
 #include "dasar/errors.hpp"
 #include "dasar/teks.hpp"
 #include "project/core/berkas.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/json_access.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "project/pengguna/riwayat.hpp"
@@ -111,6 +112,12 @@ LaporanDialog::LaporanDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : n
     auto* body = new QHBoxLayout();
     body->setSpacing(12);
     root->addLayout(body, 1);
+    error = new QLabel(this);
+    error->setObjectName(QStringLiteral("ErrorText"));
+    error->setWordWrap(true);
+    error->setTextFormat(Qt::PlainText);
+    error->hide();
+    root->addWidget(error);
 
     auto* gulir = new QScrollArea(this);
     gulir->setWidgetResizable(true);
@@ -249,8 +256,16 @@ void LaporanDialog::refresh_preview() {
     if (const Json* r = cari(project, "report"); r && r->is_object() && !r->empty()) entri = *r;
     for (const char* k : {"inputs", "slices", "picture"}) entri[k] = sel[k];
     entri["sections"] = Json(sel["sections"]);
-    if (const Json* kini = cari(project, "report"); kini && app::sama_nilai(*kini, entri)) return;
-    win->tulis_laporan(std::move(entri));
+    if (const Json* kini = cari(project, "report"); kini && app::sama_nilai(*kini, entri)) {
+        tolak(std::nullopt);
+        return;
+    }
+    tolak(win->tulis_laporan(std::move(entri)));
+}
+
+void LaporanDialog::tolak(const std::optional<std::string>& t) {
+    error->setText(t ? q(*t) : QString());
+    error->setVisible(t.has_value());
 }
 
 void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
@@ -267,7 +282,11 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
     baris->addWidget(b_hapus_gambar);
     baris->addStretch();
     connect(b_tambah_gambar, &QPushButton::clicked, this, [this] {
-        win->add_view_picture();
+        if (const std::optional<std::string> t = win->add_view_picture()) {
+            tolak(t);
+            return;
+        }
+        tolak(std::nullopt);
         isi_gambar();
         timer->start();
     });
@@ -277,6 +296,7 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
         if (!pics || !pics->is_array() || k < 0 || k >= int(pics->size())) return;
         catat_undo(win);
         win->proyek_terbuka()["pictures"].erase(std::size_t(k));
+        tolak(std::nullopt);
         win->refresh_state();
         isi_gambar();
         timer->start();
@@ -288,10 +308,21 @@ void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
         const Json* lama = cari((*pics)[std::size_t(k)], "title");
         const std::string baru = it->text().toStdString();
         if (lama && lama->is_string() && lama->get<std::string>() == baru) return;
-        catat_undo(win);
         std::string t = it->text().trimmed().toStdString();
         if (t.empty()) t = "Picture " + std::to_string(k + 1);
-        win->proyek_terbuka()["pictures"][std::size_t(k)]["title"] = t;
+        Json& gambar = (*pics)[std::size_t(k)];
+        // A title after which no save could write the project is not taken: the list shows the
+        // stored title again, and the error line says why.
+        if (const std::optional<std::string> besar =
+                gambar.is_object() ? project::tolak_anggota(win->proyek_terbuka(), gambar, "title", Json(t)) : std::nullopt) {
+            const QSignalBlocker diam(daftar_gambar);
+            it->setText(lama && lama->is_string() ? q(lama->get<std::string>()) : QString());
+            tolak(besar);
+            return;
+        }
+        catat_undo(win);
+        gambar["title"] = t;
+        tolak(std::nullopt);
         timer->start();
     });
     lay->addWidget(daftar_gambar);

@@ -50,6 +50,9 @@ public:
     QVBoxLayout* pilihan = nullptr;
     PratinjauLaporan* preview = nullptr;
     QLabel* note = nullptr;
+    // The red error line: why the last change was not made (a choice, a title or a picture
+    // after which no save could write the project); hidden while there is none.
+    QLabel* error = nullptr;
     QTimer* timer = nullptr;
     std::map<std::string, QCheckBox*> checks;
     QDialogButtonBox* buttons = nullptr;
@@ -64,8 +67,11 @@ public:
     QPushButton* b_hapus_gambar = nullptr;
 
     // Rebuilds the preview from the choices and stores them as the project's `report`
-    // entry, outside the undo history.
+    // entry, outside the undo history; choices the project cannot take are shown all the same
+    // and their refusal read on the error line.
     void refresh_preview();
+    // The error line says `t`, or is hidden when there is none.
+    void tolak(const std::optional<std::string>& t);
     void _daftar_gambar(QVBoxLayout* lay);
     void isi_gambar();
     void export_(const std::string& ext);

@@ -34,9 +34,10 @@ public:
     virtual std::string sistem_satuan() const = 0;
     // Shows a message in the status line.
     virtual void tulis_status(const QString& teks) = 0;
-    // The view's picture to the clipboard; the view as a new report picture.
+    // The view's picture to the clipboard; the view as a new report picture, or the sentence
+    // why none was added (a picture after which no save could write the project among them).
     virtual void copy_view() = 0;
-    virtual void add_view_picture() = 0;
+    virtual std::optional<std::string> add_view_picture() = 0;
     // Opens the Report Builder.
     virtual void open_report() = 0;
     // Brings the title, the actions and the status line up to date after an edit.
@@ -45,8 +46,10 @@ public:
     virtual void catat_undo_laporan() = 0;
     // The report choices stored as the project's `report` entry, in place and outside the
     // undo history: no step and no history line, and no later undo or redo brings back the
-    // entry as it was before (it is saved with the project, which counts as modified).
-    virtual void tulis_laporan(Json entri) = 0;
+    // entry as it was before (it is saved with the project, which counts as modified). An
+    // entry after which no save could write the project is not written: the refusal in the
+    // words of every other edit.
+    virtual std::optional<std::string> tulis_laporan(Json entri) = 0;
     // Whether the host's command history is silenced.
     virtual bool riwayat_diam() const = 0;
 };

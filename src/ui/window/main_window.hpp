@@ -6,6 +6,7 @@
 
 #include "app/dokumen.hpp"
 #include "app/session.hpp"
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/hitung/hitung_cari.hpp"
 #include "ui/live/live_server.hpp"
@@ -168,7 +169,7 @@ public:
     void refresh_state() override;
     void open_report() override;
     void copy_view() override;
-    void add_view_picture() override;
+    std::optional<std::string> add_view_picture() override;
     QWidget* induk() override;
     Json& proyek_terbuka() override;
     const std::optional<Json>& hasil_terakhir() const override;
@@ -176,7 +177,7 @@ public:
     std::string sistem_satuan() const override;
     void tulis_status(const QString& teks) override;
     void catat_undo_laporan() override;
-    void tulis_laporan(Json entri) override;
+    std::optional<std::string> tulis_laporan(Json entri) override;
     bool riwayat_diam() const override;
 
     // The canvases' key, mouse and resize events pass through the window first.
@@ -271,6 +272,14 @@ private:
     bool _status_sorot = false;
     std::vector<std::string> _jurnal;
     bool _riwayat_diam = false;
+    // What the last write of the report choices knew of the project's smallest text, at the
+    // document's version after it, and the bulk its last refusal named (tulis_laporan).
+    struct UkuranLaporan {
+        std::uint64_t versi = 0;
+        project::UkuranTulis ukuran;
+        std::optional<std::string> bongkah;
+    };
+    std::optional<UkuranLaporan> _ukuran_laporan;
     std::atomic<bool> _stop{false};
     std::optional<Animasi> _animasi;
     // True while the analysis worker runs (set by the run for its whole length).

@@ -111,34 +111,46 @@ void MainWindow::copy_view() {
     status_message->setText(QStringLiteral("View copied to the clipboard."));
 }
 
-void MainWindow::add_view_picture() {
-    if (_tolak_sibuk()) return;
+std::optional<std::string> MainWindow::add_view_picture() {
+    if (const auto s = sibuk()) {
+        status_message->setText(QString::fromStdString(*s));
+        return s;
+    }
     const QImage img = view_image();
     const auto png = _sandi_png ? _sandi_png(img) : sandi_png(img);
     if (!png) {
         // A failed encoding adds nothing: no empty picture, no undo step.
-        status_message->setText(
-            QStringLiteral("The view could not be encoded as a PNG picture; nothing was added to the report."));
-        return;
+        const std::string t = "The view could not be encoded as a PNG picture; nothing was added to the report.";
+        status_message->setText(QString::fromStdString(t));
+        return t;
     }
-    Json& daftar = project["pictures"];
-    if (!daftar.is_array()) daftar = Json::array();
-    const std::string judul = "Picture " + std::to_string(daftar.size() + 1);
-    // A picture after which no save could write the project is not added: tried in place
-    // and taken out again, the project as it was.
-    daftar.push_back(Json{{"title", judul}, {"png", png->toBase64().toStdString()}});
-    if (const std::optional<std::string> besar = project::tolak_terlalu_besar(project, Json::object())) {
-        daftar.erase(daftar.end() - 1);
+    Json* daftar = project::cari(project, "pictures");
+    if (daftar && !daftar->is_array()) daftar = nullptr;
+    const std::size_t n = daftar ? daftar->size() : 0;
+    const std::string judul = "Picture " + std::to_string(n + 1);
+    Json gambar{{"title", judul}, {"png", png->toBase64().toStdString()}};
+    // A picture after which no save could write the project is not added, and the project is
+    // left as it was (a list the project lacked is not left behind empty).
+    std::optional<std::string> besar;
+    if (daftar) {
+        daftar->push_back(std::move(gambar));
+        besar = project::tolak_terlalu_besar(project, Json::object());
+        gambar = std::move(daftar->back());
+        daftar->erase(daftar->end() - 1);
+    } else {
+        besar = project::tolak_anggota(project, project, "pictures", Json::array({gambar}));
+    }
+    if (besar) {
         status_message->setText(QString::fromStdString(*besar));
-        return;
+        return besar;
     }
-    Json gambar = std::move(daftar.back());
-    daftar.erase(daftar.end() - 1);
     catat_undo();
-    daftar.push_back(std::move(gambar));
+    if (daftar) daftar->push_back(std::move(gambar));
+    else project["pictures"] = Json::array({std::move(gambar)});
     refresh_state();
-    status_message->setText(QString::fromStdString("Picture " + std::to_string(daftar.size()) +
+    status_message->setText(QString::fromStdString("Picture " + std::to_string(n + 1) +
                                                    " added to the report (Report Builder lists the pictures)."));
+    return std::nullopt;
 }
 
 // ---- grid and force diagrams

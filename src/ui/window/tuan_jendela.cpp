@@ -1,6 +1,8 @@
 // The main window as the host of step dialogs and of the results panel.
 #include "ui/window/tuan_jendela.hpp"
 
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/proyek.hpp"
 #include "ui/window/jendela_hitung.hpp"
 #include "ui/window/main_window.hpp"
 
@@ -61,7 +63,40 @@ void MainWindow::tulis_status(const QString& teks) {
 
 void MainWindow::catat_undo_laporan() { catat_undo(); }
 
-void MainWindow::tulis_laporan(Json entri) { dok.tulis_luar("report", std::move(entri)); }
+std::optional<std::string> MainWindow::tulis_laporan(Json entri) {
+    // The choices are written at every preview: measured by the entry's own text against what
+    // the last write knew of the project while nothing else has changed it, the project itself
+    // only when that is not enough, and exactly only near the limit.
+    const std::int64_t tambah = project::tambah_anggota(project, "report", entri, true);
+    std::optional<UkuranLaporan>& u = _ukuran_laporan;
+    if (u && u->versi != dok.versi()) u.reset();
+    if (tambah > 0) {
+        const auto n = static_cast<std::uint64_t>(tambah);
+        if (!u || (!u->ukuran.tepat && u->ukuran.byte + n > project::MAX_DATA_BYTES)) {
+            if (const std::optional<project::UkuranTulis> k = project::ukuran_tulis(project, n))
+                u = UkuranLaporan{dok.versi(), *k, std::nullopt};
+            else
+                u.reset();  // a project the save refuses for what it holds: the save says why
+        }
+        if (u && u->ukuran.byte + n > project::MAX_DATA_BYTES) {
+            // Measured exactly: refused. The bulk the sentence names is found once (the
+            // project measured with the entry in place), unless it is the entry itself.
+            if (u->bongkah && u->bongkah->find("the report settings") == std::string::npos)
+                return project::kalimat_tolak_besar(u->ukuran.byte + n, *u->bongkah);
+            const std::optional<project::UkuranBerkas> b = project::terlalu_besar_dengan(project, project, "report", entri);
+            if (b) {
+                u->bongkah = b->bongkah;
+                return project::tolak_terlalu_besar_sejak(b, std::nullopt);
+            }
+        }
+    }
+    dok.tulis_luar("report", std::move(entri));
+    if (u) {
+        u->ukuran.byte = static_cast<std::uint64_t>(static_cast<std::int64_t>(u->ukuran.byte) + tambah);
+        u->versi = dok.versi();
+    }
+    return std::nullopt;
+}
 
 bool MainWindow::riwayat_diam() const { return _riwayat_diam; }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -394,6 +395,73 @@ TEST_F(BerkasProyek, TheSizeOfASaveIsMeasuredToTheByteWithoutItsCopy) {
                                                          ". The change was not made.");
     // Made smaller from there, it passes; made larger still, refused again.
     EXPECT_FALSE(tolak_terlalu_besar(p, p).has_value());
+}
+
+// A change of one member, measured from the member's own text, gives the refusal the whole
+// measure of the changed copy gives, to the byte around the limit: a member replaced or new
+// (its key and comma), a key beginning with "_" at the top (never written) and below it
+// (written), a member inside a list's record, a per-stage value (written twice), a project past
+// the limit made smaller or larger. The project comes back as it was, its key order too.
+TEST_F(BerkasProyek, AChangeOfOneMemberIsMeasuredByItsOwnText) {
+    Json p = load_project("p.kvrno", teks_proyek(example_project("slope")));
+    tambah_tahap(p);
+    p["pictures"] = Json::array({Json{{"title", "Crest"}, {"png", ""}}});
+    p["_sementara"] = 1;
+    p["notes"] = "";
+    const auto satu_baris = [](Json d) {
+        sinkron_tahap(d);
+        OpsiTulis o;
+        o.garis_bawah = KunciGarisBawah::Atas;
+        return static_cast<std::uint64_t>(tulis_json_terkecil(d, o).size());
+    };
+    p["notes"] = std::string(MAX_DATA_BYTES - 9 - satu_baris(p), 'n');
+    ASSERT_EQ(satu_baris(p), MAX_DATA_BYTES - 9);
+    const auto teks = [](std::size_t n) { return Json(std::string(n, 't')); };
+    struct Kasus {
+        const char* apa;
+        std::function<Json&(Json&)> rekam;
+        std::string kunci;
+        Json nilai;
+        std::optional<bool> ditolak;  // under the limit; none: either
+    };
+    const auto atas = [](Json& d) -> Json& { return d; };
+    const auto gambar = [](Json& d) -> Json& { return d["pictures"][0]; };
+    const std::vector<Kasus> kasus{
+        {"a title 9 longer: at the limit", gambar, "title", teks(5 + 9), false},
+        {"a title 10 longer: one past", gambar, "title", teks(5 + 10), true},
+        {"a shorter title", gambar, "title", teks(1), false},
+        {"a new member of the picture: at the limit", gambar, "x", Json(true), false},  // ,"x":true
+        {"a new member of the picture: one past", gambar, "xy", Json(true), true},
+        {"a new top member: at the limit", atas, "z", Json(1234), false},  // ,"z":1234
+        {"a new top member: one past", atas, "z", Json(12345), true},
+        {"a top member beginning with _", atas, "_z", teks(1000), false},
+        {"the report one past", atas, "report", Json{{"inputs", true}, {"slices", true}, {"x", teks(3)}}, true},
+        {"a per-stage value", atas, "water", Json{{"x", teks(10)}}, std::nullopt},
+        {"a per-stage value emptied", atas, "earthwork", Json::array(), false},
+    };
+    for (const bool lewat : {false, true}) {
+        // Past the limit already (opened so): a change that makes it no larger is taken.
+        if (lewat) p["notes"] = p["notes"].get<std::string>() + std::string(10, 'n');
+        ASSERT_EQ(terlalu_besar(p).has_value(), lewat);
+        const Json asli = p;
+        const auto ukuran = static_cast<std::int64_t>(satu_baris(p));
+        for (const Kasus& k : kasus) {
+            Json calon = p;
+            k.rekam(calon)[k.kunci] = k.nilai;
+            const std::optional<std::string> harap = tolak_terlalu_besar(calon, p);
+            if (!lewat && k.ditolak) {
+                EXPECT_EQ(harap.has_value(), *k.ditolak) << k.apa;
+            }
+            EXPECT_EQ(tolak_anggota(p, k.rekam(p), k.kunci, k.nilai), harap) << k.apa << (lewat ? " (past)" : "");
+            EXPECT_TRUE(p == asli) << k.apa;
+            // A per-stage value's text is written twice.
+            if (k.kunci != "water" && k.kunci != "earthwork") {
+                EXPECT_EQ(static_cast<std::int64_t>(satu_baris(calon)) - ukuran,
+                          tambah_anggota(k.rekam(p), k.kunci, k.nilai, &k.rekam(p) == &p))
+                    << k.apa;
+            }
+        }
+    }
 }
 
 // A project the reader would refuse, or would read as another project, is not written: the

@@ -1,18 +1,20 @@
 // The Report Builder: enabled states and tooltips, the debounced preview and its pictures,
 // the choices stored in the window's project at every preview outside the undo history, the
-// export with its status and journal line, the wait cursor after a failure, and the picture
-// list's undo steps.
+// export with its status and journal line, the wait cursor after a failure, the picture
+// list's undo steps, and the size rule of every edit kept by the choices and the pictures.
 #include "bantu.hpp"
 
 #include "laporan/laporan.hpp"
 #include "laporan/laporan_data.hpp"
 #include "laporan/laporan_zip.hpp"
+#include "project/batas_uji.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/tahap.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/results/laporan_dialog.hpp"
+#include "ui/window/kotak_uji.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/uji_jendela.hpp"
 #include "ui/menu_jendela.hpp"
@@ -29,8 +31,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +125,9 @@ TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     EXPECT_EQ(w.proyek_terbuka()["report"],
               (Json{{"inputs", true}, {"slices", true}, {"sections", sections}, {"picture", true}}));
     EXPECT_EQ(d.preview->toHtml().contains("Soils"), false);
+    const auto* galat = d.findChild<QLabel*>(QStringLiteral("ErrorText"));
+    ASSERT_NE(galat, nullptr);
+    EXPECT_TRUE(galat->isHidden());
     // Three toggles in quick succession give one rebuild.
     d.checks.at("water")->toggle();
     d.checks.at("loads")->toggle();
@@ -126,6 +135,7 @@ TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
     d.checks.at("__all_stages")->toggle();
     tunggu(400);
     EXPECT_EQ(d.jumlah_pratinjau, 2);
+    EXPECT_TRUE(galat->isHidden());
     // The choices made are written back; "All stages and analyses" is not.
     sections["loads"] = sections["water"] = false;
     EXPECT_EQ(w.proyek_terbuka()["report"],
@@ -398,6 +408,154 @@ TEST(ReportBuilder, ChoicesStoredAtEveryPreviewOutsideTheUndoHistory) {
     ui::GantiPenanya ganti(jawab);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(ditanya, 1);
+}
+
+
+// What the builder writes of its own keeps the size rule of every edit, through the window's
+// Export entry on a file at the limit: a choice, a title or a picture after which no save could
+// write the project is not taken, and the red error line gives the refusal of every edit (the
+// preview still shows the choice); one that makes the project no larger is taken, to the byte at
+// the limit. The project saves afterwards.
+TEST(ReportBuilder, AtTheSizeLimitNothingIsWrittenThatNoSaveCouldWrite) {
+    QTemporaryDir dir;
+    ui::Penanya jawab;
+    QStringList warn;
+    jawab.peringatan = [&](QWidget*, const QString& t, const QString& x) { warn << t + ": " + x; };
+    ui::GantiPenanya ganti(jawab);
+    KotakTercatat kotak;  // a refused save's warning
+    const std::uint64_t BATAS = project::MAX_DATA_BYTES;
+    // A stored entry as the builder writes it, Soils off: opening writes nothing.
+    Json sections = Json::object();
+    for (const char* k : {"project", "settings", "geometry", "materials", "reinforcement", "loads", "water",
+                          "analysis", "results", "pictures"})
+        sections[k] = std::string(k) != "materials";
+    const Json lengkap{{"inputs", true}, {"slices", true}, {"sections", sections}, {"picture", true}};
+    const Json gambar = Json::array({Json{{"title", "Crest"}, {"png", ""}}});
+
+    auto w = std::make_unique<MainWindow>();
+    const auto ukuran = [&] { return static_cast<std::uint64_t>(project::teks_proyek(w->proyek_terbuka()).size()); };
+    const auto kalimat = [&](std::uint64_t byte) {
+        return "The project would make a file of " + std::to_string(byte) +
+               " bytes even written without indentation, more than the 20000000 bytes (20 MB) that Kavreno opens; "
+               "most of it is the member \"notes\" (" +
+               std::to_string(w->proyek_terbuka()["notes"].get_ref<const std::string&>().size() + 2) +
+               " bytes). The change was not made.";
+    };
+    // Runs `langkah` on the builder the Export entry opens, once its first preview is shown.
+    const auto buka = [&](const std::function<void(LaporanDialog&, QLabel&)>& langkah) {
+        bool selesai = false;
+        QTimer t;
+        QObject::connect(&t, &QTimer::timeout, w.get(), [&] {
+            LaporanDialog* d = nullptr;
+            for (QDialog* x : w->findChildren<QDialog*>())
+                if (auto* l = dynamic_cast<LaporanDialog*>(x); l && l->isVisible()) d = l;
+            if (!d || d->jumlah_pratinjau < 1 || selesai) return;
+            selesai = true;
+            auto* galat = d->findChild<QLabel*>(QStringLiteral("ErrorText"));
+            if (galat) langkah(*d, *galat);
+            else ADD_FAILURE() << "the Report Builder has no error line";
+            d->buttons->button(QDialogButtonBox::Close)->click();
+        });
+        t.start(10);
+        ui::aksi_menu(*w, QStringLiteral("Export\u2026"))->trigger();
+        EXPECT_TRUE(selesai);
+    };
+    // A click on a choice, followed to its preview.
+    const auto klik = [](LaporanDialog& d, const char* k) {
+        const int n = d.jumlah_pratinjau;
+        d.checks.at(k)->click();
+        QElapsedTimer e;
+        e.start();
+        while (d.jumlah_pratinjau == n && e.elapsed() < 5000) QTest::qWait(10);
+        EXPECT_GT(d.jumlah_pratinjau, n) << k;
+    };
+
+    // A few hundred bytes under the limit with the entry a new project holds: the first
+    // preview's entry (some 200 bytes more) is refused, and so is a choice after it.
+    const std::string kecil = dir.filePath("kecil.kvrno").toStdString();
+    {
+        std::ofstream(kecil, std::ios::binary) << teks_di_batas(BATAS - 100);
+    }
+    w->open_project(kecil);
+    const Json entri_awal = w->proyek_terbuka()["report"];
+    ASSERT_EQ(ukuran(), BATAS - 100);
+    buka([&](LaporanDialog& d, QLabel& galat) {
+        EXPECT_FALSE(galat.isHidden());
+        EXPECT_TRUE(galat.text().startsWith(QStringLiteral("The project would make a file of 200000")) &&
+                    galat.text().endsWith(QStringLiteral(". The change was not made.")))
+            << galat.text().toStdString();
+        const QString html = d.preview->toHtml();
+        klik(d, "geometry");
+        EXPECT_NE(d.preview->toHtml(), html);  // the preview shows the choice
+        EXPECT_FALSE(galat.isHidden());
+        EXPECT_TRUE(w->proyek_terbuka()["report"] == entri_awal);
+    });
+    ASSERT_EQ(ukuran(), BATAS - 100);
+    ASSERT_TRUE(intip(*w).save_file());
+    EXPECT_EQ(std::filesystem::file_size(kecil), BATAS - 100);
+    EXPECT_TRUE(warn.isEmpty() && kotak.kotak.empty()) << warn.join("\n").toStdString();
+
+    // At the limit with the builder's own entry: each step's size of the project, and its
+    // refusal (none: taken).
+    const std::string batas = dir.filePath("batas.kvrno").toStdString();
+    {
+        std::ofstream(batas, std::ios::binary) << teks_di_batas(BATAS, Json{{"report", lengkap}, {"pictures", gambar}});
+    }
+    w->open_project(batas);
+    ASSERT_EQ(ukuran(), BATAS);
+    buka([&](LaporanDialog& d, QLabel& galat) {
+        EXPECT_TRUE(galat.isHidden()) << galat.text().toStdString();
+        struct Langkah {
+            const char* apa;
+            std::function<void()> buat;
+            std::uint64_t ukuran;
+            std::optional<std::uint64_t> ditolak;  // the bytes the refusal names
+            std::string judul;                     // the picture's title after it
+            std::size_t undo;                      // undo steps it adds
+        };
+        const auto nama = [&](const char* t) { d.daftar_gambar->item(0)->setText(QString::fromUtf8(t)); };
+        const std::vector<Langkah> langkah{
+            {"Soils on: one byte less", [&] { klik(d, "materials"); }, BATAS - 1, std::nullopt, "Crest", 0},
+            {"Soils off again: at the limit", [&] { klik(d, "materials"); }, BATAS, std::nullopt, "Crest", 0},
+            {"Water off: one byte past it", [&] { klik(d, "water"); }, BATAS, BATAS + 1, "Crest", 0},
+            {"Water on again: nothing to write", [&] { klik(d, "water"); }, BATAS, std::nullopt, "Crest", 0},
+            {"a longer title", [&] { nama("Crest of the slope"); }, BATAS, BATAS + 13, "Crest", 0},
+            {"a shorter title", [&] { nama("Toe"); }, BATAS - 2, std::nullopt, "Toe", 1},
+            // Measured again after the title: two bytes under the limit.
+            {"Water off after it", [&] { klik(d, "water"); }, BATAS - 1, std::nullopt, "Toe", 0},
+            {"Loads off: at the limit", [&] { klik(d, "loads"); }, BATAS, std::nullopt, "Toe", 0},
+            {"Analysis off: one byte past it", [&] { klik(d, "analysis"); }, BATAS, BATAS + 1, "Toe", 0},
+        };
+        for (const Langkah& l : langkah) {
+            const std::size_t undo = intip(*w).undo_stack.size();
+            l.buat();
+            EXPECT_EQ(ukuran(), l.ukuran) << l.apa;
+            EXPECT_EQ(galat.isHidden(), !l.ditolak) << l.apa;
+            if (l.ditolak) {
+                EXPECT_EQ(galat.text().toStdString(), kalimat(*l.ditolak)) << l.apa;
+            }
+            EXPECT_EQ(w->proyek_terbuka()["pictures"][0]["title"], l.judul) << l.apa;
+            EXPECT_EQ(d.daftar_gambar->item(0)->text().toStdString(), l.judul) << l.apa;
+            EXPECT_EQ(intip(*w).undo_stack.size(), undo + l.undo) << l.apa;
+        }
+        for (const char* k : {"materials", "water", "loads"}) EXPECT_EQ(w->proyek_terbuka()["report"]["sections"][k], false) << k;
+        EXPECT_EQ(w->proyek_terbuka()["report"]["sections"]["analysis"], true);
+        // The view as a picture: far past the limit, not added, no undo step.
+        const std::size_t undo = intip(*w).undo_stack.size();
+        d.b_tambah_gambar->click();
+        EXPECT_TRUE(galat.text().startsWith(QStringLiteral("The project would make a file of ")) &&
+                    galat.text().endsWith(QStringLiteral(". The change was not made.")))
+            << galat.text().toStdString();
+        EXPECT_FALSE(galat.isHidden());
+        EXPECT_EQ(w->proyek_terbuka()["pictures"].size(), 1u);
+        EXPECT_EQ(d.daftar_gambar->count(), 1);
+        EXPECT_EQ(intip(*w).undo_stack.size(), undo);
+        EXPECT_EQ(ukuran(), BATAS);
+    });
+    ASSERT_TRUE(intip(*w).save_file());
+    EXPECT_EQ(std::filesystem::file_size(batas), BATAS);
+    EXPECT_FALSE(intip(*w).modified());
+    EXPECT_TRUE(warn.isEmpty() && kotak.kotak.empty()) << warn.join("\n").toStdString();
 }
 
 }  // namespace
