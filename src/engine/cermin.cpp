@@ -29,6 +29,11 @@ Ring negasi(const Ring& r) {
 void negasi_kunci(nlohmann::ordered_json& e, const char* kunci) {
     if (!e.is_object() || !e.contains(kunci)) return;
     auto& v = e[kunci];
+    if (v.is_boolean()) {
+        // A yes/no value reads as the number 1 or 0 here too.
+        v = v.get<bool>() ? -1 : 0;
+        return;
+    }
     if (!v.is_number()) throw TypeError(std::string("The reinforcement value '") + kunci + "' is not a number.");
     if (v.is_number_integer() && v.get<std::int64_t>() != INT64_MIN)
         v = -v.get<std::int64_t>();

@@ -25,10 +25,23 @@ using Json = nlohmann::ordered_json;
 
 // --- reading element dictionaries ---------------------------------------------------------
 
-void isi(Angka& a, const Json& v) {
+// A number where a number is read; a yes/no value counts as 1.0 or 0.0 there, as the project
+// layer reads it.
+bool sebagai_angka(const Json& v, double& nilai) {
     if (v.is_number()) {
+        nilai = v.get<double>();
+        return true;
+    }
+    if (v.is_boolean()) {
+        nilai = v.get<bool>() ? 1.0 : 0.0;
+        return true;
+    }
+    return false;
+}
+
+void isi(Angka& a, const Json& v) {
+    if (sebagai_angka(v, a.nilai)) {
         a.keadaan = Keadaan::ada;
-        a.nilai = v.get<double>();
     } else {
         a.keadaan = v.is_null() ? Keadaan::kosong : Keadaan::salah;
     }
@@ -57,8 +70,9 @@ void isi(Medan<TabelGeser>& t, const Json& v) {
     TabelGeser baris;
     baris.reserve(v.size());
     for (const Json& r : v) {
-        if (!r.is_array() || r.size() < 2 || !r[0].is_number() || !r[1].is_number()) return;
-        baris.emplace_back(r[0].get<double>(), r[1].get<double>());
+        double dalam = 0.0, geser = 0.0;
+        if (!r.is_array() || r.size() < 2 || !sebagai_angka(r[0], dalam) || !sebagai_angka(r[1], geser)) return;
+        baris.emplace_back(dalam, geser);
     }
     t.keadaan = Keadaan::ada;
     t.nilai = std::move(baris);

@@ -81,4 +81,14 @@ TEST(Cermin, FacingRight) {
     Model rusak = m;
     rusak.perkuatan.push_back({{"jenis", "angkur"}, {"x", "kiri"}});
     EXPECT_THROW(cermin(rusak, Lingkaran{15, 18, 14}), kavreno::TypeError);
+    // A yes/no coordinate counts as 1 or 0 and turns like that number.
+    Model ya_tidak = m;
+    ya_tidak.perkuatan = {{{"jenis", "angkur"}, {"x", true}, {"arah", false}},
+                          {{"jenis", "nail"}, {"x1", false}, {"x2", true}}};
+    const Model c3 = cermin_model(ya_tidak);
+    ASSERT_EQ(c3.perkuatan.size(), 2u);
+    EXPECT_EQ(c3.perkuatan[0]["x"].get<double>(), -1.0);
+    EXPECT_EQ(c3.perkuatan[0]["arah"].get<double>(), 0.0);
+    EXPECT_EQ(c3.perkuatan[1]["x1"].get<double>(), 0.0);
+    EXPECT_EQ(c3.perkuatan[1]["x2"].get<double>(), -1.0);
 }

@@ -709,6 +709,42 @@ TEST(GayaPerkuatan, FaultyElementsAreClearErrors) {
     EXPECT_TRUE(gaya1({{"jenis", "nail"}, {"x1", 0}, {"y1", 1}, {"x2", 10}, {"y2", 1}}, {{0, 0}}).empty());
 }
 
+// A yes/no value where a number is read counts as 1 or 0: the same forces as those numbers.
+TEST(GayaPerkuatan, YesNoValuesReadAsOneAndZero) {
+    struct Kasus {
+        Json ya_tidak, angka;
+    };
+    const Kasus kasus[] = {
+        {{{"jenis", "angkur"}, {"x", 1}, {"y", 1}, {"sudut", false}, {"gaya", 10}, {"jarak", true}},
+         {{"jenis", "angkur"}, {"x", 1}, {"y", 1}, {"sudut", 0.0}, {"gaya", 10}, {"jarak", 1.0}}},
+        {{{"jenis", "angkur"}, {"x", true}, {"y", 1}, {"sudut", 0}, {"gaya", 10}, {"jarak", 1}, {"arah", true},
+          {"tak_hingga", false}, {"bebas", true}, {"akar", 8}},
+         {{"jenis", "angkur"}, {"x", 1.0}, {"y", 1}, {"sudut", 0}, {"gaya", 10}, {"jarak", 1}, {"arah", 1.0},
+          {"tak_hingga", false}, {"bebas", 1.0}, {"akar", 8}}},
+        {{{"jenis", "nail"}, {"x1", false}, {"y1", 1}, {"x2", 10}, {"y2", 1}, {"cabut", 10}, {"kuat_tarik", 100},
+          {"kepala", false}, {"jarak", true}},
+         {{"jenis", "nail"}, {"x1", 0.0}, {"y1", 1}, {"x2", 10}, {"y2", 1}, {"cabut", 10}, {"kuat_tarik", 100},
+          {"kepala", 0.0}, {"jarak", 1.0}}},
+        {{{"jenis", "geotekstil"}, {"x1", 2}, {"y1", true}, {"x2", 7}, {"y2", 1}, {"kuat_tarik", 100},
+          {"cabut", 20}, {"jarak", true}, {"inklinasi", true}},
+         {{"jenis", "geotekstil"}, {"x1", 2}, {"y1", 1.0}, {"x2", 7}, {"y2", 1}, {"kuat_tarik", 100},
+          {"cabut", 20}, {"jarak", 1.0}, {"inklinasi", 1.0}}},
+        {{{"jenis", "tiang"}, {"x", 4}, {"y", 9}, {"panjang", 10}, {"geser", 100}, {"jarak", true}, {"K", true}},
+         {{"jenis", "tiang"}, {"x", 4}, {"y", 9}, {"panjang", 10}, {"geser", 100}, {"jarak", 1.0}, {"K", 1.0}}},
+        {{{"jenis", "tiang"}, {"x", 4}, {"panjang", 10}, {"geser", 100}, {"jarak", 2}, {"faktor", true},
+          {"tabel", Json::array({Json::array({false, 40.0}), Json::array({9.0, true})})}},
+         {{"jenis", "tiang"}, {"x", 4}, {"panjang", 10}, {"geser", 100}, {"jarak", 2}, {"faktor", 1.0},
+          {"tabel", Json::array({Json::array({0.0, 40.0}), Json::array({9.0, 1.0})})}}},
+    };
+    for (const Kasus& k : kasus) {
+        std::vector<GayaPerkuatan> g;
+        ASSERT_NO_THROW(g = gaya1(k.ya_tidak)) << k.ya_tidak.dump();
+        const auto harap = gaya1(k.angka);
+        ASSERT_FALSE(harap.empty()) << k.angka.dump();
+        EXPECT_EQ(g, harap) << k.ya_tidak.dump();
+    }
+}
+
 // --- what an analysis reads once ---------------------------------------------------------
 
 namespace {
