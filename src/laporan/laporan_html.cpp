@@ -229,7 +229,7 @@ std::string css_laporan(const std::string& f) {
     return s;
 }
 
-std::string html_escape(std::string_view s) { return escape_markup(_xml_safe(s), "&#x27;"); }
+std::string html_escape(std::string_view s) { return escape_markup(s, "&#x27;"); }
 
 std::string satuan_utuh(std::string_view judul) {
     // A word joiner (U+2060) after every slash inside the brackets: a line may break after

@@ -87,8 +87,8 @@ bool sel_angka(const Sel& v);
 // The CSS font-family list of the report text for a family name: the name, then the
 // generic "sans-serif".
 std::string keluarga_css(std::string_view family);
-// A text for HTML: cleaned as for Word and Excel (_xml_safe: the controls XML 1.0 forbids
-// dropped, vertical tab and form feed as line feeds), then & < > " and the apostrophe escaped.
+// A text for HTML: & < > " and the apostrophe escaped, every other character kept as it
+// stands (an HTML reader takes the control characters that an XML one refuses).
 std::string html_escape(std::string_view s);
 // A column heading whose unit in brackets never breaks over two lines ("U [kN/m]").
 std::string satuan_utuh(std::string_view judul);

@@ -2,6 +2,7 @@
 
 #include "laporan_berkas.hpp"
 #include "laporan_html.hpp"
+#include "laporan_huruf.hpp"
 #include "laporan_zip.hpp"
 #include "project/core/teks_angka.hpp"
 #include "project/core/json_berkas.hpp"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <optional>
 
 namespace kavreno::app {
 
@@ -36,66 +36,14 @@ std::string gabung(const std::vector<std::string>& k, std::size_t n) {
     return s;
 }
 
-// Lower case for the comparison of sheet names: ASCII letters and the Latin-1, Greek
-// and Cyrillic capitals that spreadsheets also fold.
-std::string kecil(std::string_view s) {
-    std::string o;
-    for (const std::string& ch : karakter(s)) {
-        if (ch.size() == 1) {
-            o += static_cast<char>(std::tolower(static_cast<unsigned char>(ch[0])));
-            continue;
-        }
-        char32_t cp = 0;
-        if (ch.size() == 2) cp = ((ch[0] & 0x1F) << 6) | (ch[1] & 0x3F);
-        if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) cp += 0x20;
-        else if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) cp += 0x20;
-        else if (cp >= 0x410 && cp <= 0x42F) cp += 0x20;
-        else if (cp >= 0x400 && cp <= 0x40F) cp += 0x50;
-        if (cp) project::tambah_utf8(o, cp);
-        else o += ch;
-    }
-    return o;
-}
-
-// Style indexes of styles.xml below. After the four fixed ones come the body formats
-// with a fixed count of decimals, 0 to ANGKA_MAKS, first of the plain rows, then of the
-// striped ones.
-enum : int { S_TITLE = 1, S_HEAD = 2, S_BODY0 = 3, S_BODY1 = 4, S_ANGKA = 5 };
-constexpr int ANGKA_MAKS = 6;
-
-int gaya_angka(int s_body, int desimal) { return S_ANGKA + (s_body - S_BODY0) * (ANGKA_MAKS + 1) + desimal; }
-
-// The decimals a number text shows ("-10.000" three, "12" none); none for a text that is
-// not a plain fixed-point number or shows more than ANGKA_MAKS.
-std::optional<int> desimal_teks(std::string_view t) {
-    std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
-    const std::size_t awal = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    if (i == awal) return std::nullopt;
-    if (i == t.size()) return 0;
-    if (t[i] != '.') return std::nullopt;
-    const std::size_t titik = ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    const std::size_t d = i - titik;
-    if (i != t.size() || d == 0 || d > std::size_t(ANGKA_MAKS)) return std::nullopt;
-    return int(d);
-}
+// Style indexes of styles.xml below. Number cells keep the General format: the
+// workbook holds the raw value, and the report's text of it only sizes the column.
+enum : int { S_TITLE = 1, S_HEAD = 2, S_BODY0 = 3, S_BODY1 = 4 };
 
 std::string styles_xml() {
     const std::string f = xml_esc(FONT);
-    // A number cell shows the decimals of its report text: "0", "0.0", "0.00" ...
-    std::string fmts = "<numFmts count=\"" + teks_int(ANGKA_MAKS + 1) + "\">";
-    std::string angka;
-    for (int p = 0; p < 2; ++p)
-        for (int d = 0; d <= ANGKA_MAKS; ++d) {
-            if (p == 0) fmts += "<numFmt numFmtId=\"" + teks_int(164 + d) + "\" formatCode=\"" + (d ? "0." + std::string(std::size_t(d), '0') : "0") + "\"/>";
-            angka += "<xf numFmtId=\"" + teks_int(164 + d) + "\" fontId=\"3\" fillId=\"" + (p ? "4" : "0") +
-                     "\" borderId=\"1\" xfId=\"0\" applyNumberFormat=\"1\" applyFont=\"1\"" + (p ? " applyFill=\"1\"" : "") +
-                     " applyBorder=\"1\" applyAlignment=\"1\"><alignment vertical=\"top\" wrapText=\"1\"/></xf>";
-        }
-    fmts += "</numFmts>";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-           "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + fmts +
+           "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
            "<fonts count=\"4\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
            "<font><b/><sz val=\"12\"/><color rgb=\"FFFFFFFF\"/><name val=\"" + f + "\"/></font>"
            "<font><b/><sz val=\"9\"/><color rgb=\"FF1F3648\"/><name val=\"" + f + "\"/></font>"
@@ -109,11 +57,11 @@ std::string styles_xml() {
            std::string(CELL_EDGE) + "\"/></right><top style=\"thin\"><color rgb=\"FF" + std::string(CELL_EDGE) +
            "\"/></top><bottom style=\"thin\"><color rgb=\"FF" + std::string(CELL_EDGE) + "\"/></bottom><diagonal/></border></borders>"
            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-           "<cellXfs count=\"" + teks_int(S_ANGKA + 2 * (ANGKA_MAKS + 1)) + "\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+           "<cellXfs count=\"5\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
            "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" applyAlignment=\"1\"><alignment vertical=\"center\"/></xf>"
            "<xf numFmtId=\"0\" fontId=\"2\" fillId=\"3\" borderId=\"1\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" applyAlignment=\"1\"><alignment horizontal=\"center\" vertical=\"center\" wrapText=\"1\"/></xf>"
            "<xf numFmtId=\"0\" fontId=\"3\" fillId=\"0\" borderId=\"1\" xfId=\"0\" applyFont=\"1\" applyBorder=\"1\" applyAlignment=\"1\"><alignment vertical=\"top\" wrapText=\"1\"/></xf>"
-           "<xf numFmtId=\"0\" fontId=\"3\" fillId=\"4\" borderId=\"1\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" applyAlignment=\"1\"><alignment vertical=\"top\" wrapText=\"1\"/></xf>" + angka + "</cellXfs>"
+           "<xf numFmtId=\"0\" fontId=\"3\" fillId=\"4\" borderId=\"1\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" applyAlignment=\"1\"><alignment vertical=\"top\" wrapText=\"1\"/></xf></cellXfs>"
            "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>";
 }
 
@@ -130,12 +78,7 @@ std::string sel_badan(const std::string& ref, int s, const Sel* v) {
         if (!std::isfinite(d)) return kosong;
         return "<c r=\"" + ref + "\" s=\"" + teks_int(s) + "\"><v>" + project::teks_angka(d) + "</v></c>";
     };
-    if (auto* n = std::get_if<Num>(v)) {
-        // Shown as the report shows it: with the decimals of its text.
-        if (auto d = desimal_teks(n->text); d && std::isfinite(n->raw))
-            return "<c r=\"" + ref + "\" s=\"" + teks_int(gaya_angka(s, *d)) + "\"><v>" + project::teks_angka(n->raw) + "</v></c>";
-        return angka(n->raw);
-    }
+    if (auto* n = std::get_if<Num>(v)) return angka(n->raw);
     if (auto* d = std::get_if<double>(v)) return angka(*d);
     if (auto* i = std::get_if<std::int64_t>(v)) return "<c r=\"" + ref + "\" s=\"" + teks_int(s) + "\"><v>" + teks_int(*i) + "</v></c>";
     if (auto* b = std::get_if<bool>(v)) return "<c r=\"" + ref + "\" s=\"" + teks_int(s) + "\" t=\"b\"><v>" + (*b ? "1" : "0") + "</v></c>";
@@ -222,7 +165,7 @@ std::string sheet_name(const std::string& base, std::set<std::string>& used) {
     const auto stem = karakter(gabung(karakter(tanpa), 28));
     std::string nama;
     bool ada = false;
-    for (long number = 1; !ada || used.count(kecil(nama)) || kecil(nama) == "history"; ++number) {
+    for (long number = 1; !ada || used.count(huruf_kecil(nama)) || huruf_kecil(nama) == "history"; ++number) {
         const std::string suffix = number > 1 ? "_" + teks_int(number) : "";
         auto k = karakter(gabung(stem, 31 - suffix.size()));
         std::size_t a = 0, b = k.size();
@@ -234,7 +177,7 @@ std::string sheet_name(const std::string& base, std::set<std::string>& used) {
         nama += suffix;
         ada = true;
     }
-    used.insert(kecil(nama));
+    used.insert(huruf_kecil(nama));
     return nama;
 }
 

@@ -33,15 +33,14 @@ constexpr int P_LANJUT = QTextFormat::UserProperty + 4;
 constexpr double SELA = 1.0;
 
 
-// A cell's text as the rich-text engine shows the HTML of it: cleaned as the HTML writer
-// cleans it, runs of white space one space, none at the ends.
+// A cell's text as the rich-text engine shows the HTML of it: runs of white space one
+// space, none at the ends.
 QString teks_tampil(std::string_view s) {
-    const std::string bersih = _xml_safe(s);
     std::string out;
-    out.reserve(bersih.size());
+    out.reserve(s.size());
     bool spasi = false;
-    for (char c : bersih) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
             spasi = !out.empty();
             continue;
         }

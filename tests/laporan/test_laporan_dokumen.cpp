@@ -268,18 +268,14 @@ TEST(ReportXml, CleaningKeepsWhatXmlAllows) {
     EXPECT_EQ(_xml_safe("\x7f\u0085\uFFFD\U0001F600"), "\x7f\u0085\uFFFD\U0001F600");
     EXPECT_EQ(_xml_safe("\xef\xbf\xbe\xef\xbf\xbf" "x"), "x");
     EXPECT_EQ(_xml_safe("\xed\xa0\x80y"), "y");  // a lone surrogate
-    // The HTML report cleans its texts the same way before it escapes them.
-    EXPECT_EQ(html_escape("a\x01<b>\x1b[2J\x0b\t\n\x7f'"), "a&lt;b&gt;[2J\n\t\n\x7f&#x27;");
-    Laporan L{{"a", "Soil\x1b]0;x\x07", {blok_tabel("T\x02", {"h\x03"}, {baris({std::string("c\x04\x1f"), Num{1.0, "1\x05"}})}),
+    // The HTML report does not clean: it escapes markup and keeps every other character.
+    EXPECT_EQ(html_escape("a\x01<b>\x1b[2J\x0b\t\n\x7f'"), "a\x01&lt;b&gt;\x1b[2J\x0b\t\n\x7f&#x27;");
+    Laporan L{{"a", "Soil\x1b]0;x\x07", {blok_tabel("T\x02", {"h\x03", "n"}, {baris({std::string("c\x04\x1f"), Num{1.0, "1\x05"}})}),
                                            blok_p("p\x06"), blok_gambar("g\x08", png_palsu(20, 10))}}};
     L[0].blocks.push_back(Blok{"pre", "q\x0e\x10", {}, {}, {}});
     const std::string h = _report_html(L, "Title\x11", OpsiHtml{});
-    for (unsigned char c = 1; c < 0x20; ++c)
-        if (c != '\t' && c != '\n' && c != '\r') {
-            EXPECT_EQ(h.find(static_cast<char>(c)), std::string::npos) << int(c);
-        }
-    EXPECT_NE(h.find("Soil]0;x"), std::string::npos);
-    EXPECT_NE(h.find("Title</div>"), std::string::npos);
+    for (const char* t : {"Soil\x1b]0;x\x07", "c\x04\x1f", "1\x05", "p\x06", "g\x08", "q\x0e\x10", "Title\x11</div>", "<th>h\x03</th>"})
+        EXPECT_NE(h.find(t), std::string::npos) << t;
 }
 
 TEST(ReportZip, RoundTripAndDamage) {
@@ -436,6 +432,14 @@ TEST(ReportXlsx, SheetNamesAndWidths) {
     const std::string panjang(40, 'a');
     EXPECT_EQ(sheet_name(panjang, used), std::string(28, 'a'));
     EXPECT_EQ(sheet_name(panjang, used), std::string(28, 'a') + "_2");
+    // Letter case is Unicode's, in every script: a name that differs from an earlier one
+    // only in case gets the next suffix.
+    for (auto [besar, kecil] : {std::pair{"Ő", "ő"}, {"Άλφα", "άλφα"}, {"Ա", "ա"}, {"Ა", "ა"}, {"ＡＢ", "ａｂ"},
+                                {"\U00010400", "\U00010428"}, {"İ", "i\u0307"}, {"Ä", "ä"}, {"Ж", "ж"}}) {
+        std::set<std::string> u;
+        EXPECT_EQ(sheet_name(besar, u), besar);
+        EXPECT_EQ(sheet_name(kecil, u), std::string(kecil) + "_2") << kecil;
+    }
     EXPECT_EQ(huruf_kolom(1), "A");
     EXPECT_EQ(huruf_kolom(26), "Z");
     EXPECT_EQ(huruf_kolom(27), "AA");
@@ -455,17 +459,13 @@ TEST(ReportXlsx, WorkbookContent) {
     EXPECT_NE(s1.find("<autoFilter ref=\"A2:D14\"/>"), std::string::npos);
     EXPECT_NE(s1.find("<mergeCell ref=\"A1:D1\"/>"), std::string::npos);
     EXPECT_NE(s1.find("<pane ySplit=\"2\" topLeftCell=\"A3\""), std::string::npos);
-    // A Num keeps its raw value and shows the decimals of its text.
-    const std::string b3 = "<c r=\"B3\" s=\"";
-    ASSERT_NE(s1.find(b3), std::string::npos);
-    const std::string gaya = s1.substr(s1.find(b3) + b3.size(), s1.find('"', s1.find(b3) + b3.size()) - s1.find(b3) - b3.size());
-    EXPECT_NE(s1.find(b3 + gaya + "\"><v>1.23456</v></c>"), std::string::npos);
-    EXPECT_EQ(format_angka(parts["xl/styles.xml"], std::stoi(gaya)), "0.00");
-    EXPECT_EQ(format_angka(parts["xl/styles.xml"], 3), "");  // the other body cells: General
+    // A Num keeps its raw value, with no number format: the body cells stay General.
+    EXPECT_NE(s1.find("<c r=\"B3\" s=\"3\"><v>1.23456</v></c>"), std::string::npos);
+    EXPECT_NE(s1.find("<c r=\"B4\" s=\"4\"><v>1.23456</v></c>"), std::string::npos);  // second body row striped
+    for (int st : {3, 4}) EXPECT_EQ(format_angka(parts["xl/styles.xml"], st), "") << st;
+    EXPECT_EQ(parts["xl/styles.xml"].find("<numFmt"), std::string::npos);
     EXPECT_NE(s1.find("<c r=\"C3\" s=\"3\"/>"), std::string::npos);  // NaN: an empty cell
-    EXPECT_NE(s1.find("<c r=\"A4\" s=\"4\">"), std::string::npos);   // second body row striped
-    EXPECT_NE(s1.find("<c r=\"B4\" s=\"" + std::to_string(std::stoi(gaya) + 7) + "\"><v>1.23456</v>"), std::string::npos);
-    EXPECT_EQ(format_angka(parts["xl/styles.xml"], std::stoi(gaya) + 7), "0.00");
+    EXPECT_NE(s1.find("<c r=\"A4\" s=\"4\">"), std::string::npos);
     EXPECT_NE(s1.find("orientation=\"portrait\""), std::string::npos);
     EXPECT_NE(s1.find("<col min=\"2\" max=\"2\" width=\"11\""), std::string::npos);
     EXPECT_EQ(s1.find("NaN"), std::string::npos);
@@ -515,7 +515,7 @@ TEST(ReportXlsx, SheetNamesFitAndSayWhatTheyHold) {
 }
 
 // The workbooks of both examples: every measured value is a number cell holding the
-// value itself and showing the decimals of the report; no body cell holds a number as text.
+// value itself in the General format; no body cell holds a number as text.
 TEST(ReportXlsx, NumbersOfBothExamplesStayNumbers) {
     const std::regex sel("<c r=\"([A-Z]+)(\\d+)\" s=\"(\\d+)\"( t=\"(\\w+)\")?(/>|>(.*?)</c>)");
     for (const char* nama : {"slope.kvrno", "water.kvrno"}) {
@@ -547,9 +547,7 @@ TEST(ReportXlsx, NumbersOfBothExamplesStayNumbers) {
                         double d = 0;
                         std::from_chars(isi.data(), isi.data() + isi.size(), d);
                         EXPECT_EQ(d, n->raw) << where;
-                        const auto titik = n->text.find('.');
-                        const std::string want = titik == std::string::npos ? "0" : "0." + std::string(n->text.size() - titik - 1, '0');
-                        EXPECT_EQ(format_angka(styles, std::stoi(m[3])), want) << where;
+                        EXPECT_EQ(format_angka(styles, std::stoi(m[3])), "") << where;
                     }
                 }
             }
