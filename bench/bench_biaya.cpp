@@ -9,11 +9,17 @@
 // the report of every stage; a surveyed ground imported from DXF and checked (it falls into a
 // soil polygon wherever it touches its lowest level), two surveyed grounds a tenth of a
 // micrometre apart on a base box, soil pockets placed at random, a survey's peak memory and
-// polygonal optimisations of many points.
+// polygonal optimisations of many points; and, in this process, pockets of four shapes
+// standing seven ways and random pockets taken out with the shortcuts against the plain
+// overlay loop they stand for.
 // Each iteration is timed from spawn to exit; the child's peak resident memory is reported.
 // KAVRENO_BENCH_CLI names another build of the console program, for
 // side-by-side figures.
+#include "engine/geos.hpp"
 #include "project/core/berkas_proyek.hpp"
+#include "project/core/geometri.hpp"
+#include "project/core/json_access.hpp"
+#include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
 #include "project/halaman/bidang_input.hpp"
@@ -24,6 +30,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +46,7 @@
 #include <stdexcept>
 #include <random>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -450,6 +458,94 @@ Json saku_tutup(long n) {
     return p;
 }
 
+// The i-th of four pocket shapes in turn about cx, cy within a radius r: a triangle, a
+// square, a star of 5 to 12 points and a round pocket of 90 to 189 vertices whose radius
+// waves by a tenth (each but the star with a vertex or edge at cx + r), to the micrometre.
+Json bentuk_saku(long i, double cx, double cy, double r) {
+    auto pt = [](double x, double y) { return titik(std::round(x * 1e6) / 1e6, std::round(y * 1e6) / 1e6); };
+    Json t = Json::array();
+    switch (i % 4) {
+        case 0:
+            t = Json::array({pt(cx - r, cy - r * 0.5), pt(cx + r, cy), pt(cx - r * 0.5, cy + r)});
+            break;
+        case 1:
+            t = Json::array({pt(cx - r, cy - r), pt(cx + r, cy - r), pt(cx + r, cy + r), pt(cx - r, cy + r)});
+            break;
+        case 2: {
+            const long m = 5 + i % 8;
+            for (long j = 0; j < 2 * m; ++j) {
+                const double a = 3.141592653589793 * static_cast<double>(j) / static_cast<double>(m);
+                const double q = j % 2 ? r * 0.5 : r;
+                t.push_back(pt(cx + q * std::cos(a), cy + q * std::sin(a)));
+            }
+            break;
+        }
+        default: {
+            const long m = 90 + i % 100;
+            for (long j = 0; j < m; ++j) {
+                const double a = 6.283185307179586 * static_cast<double>(j) / static_cast<double>(m);
+                const double q = r * (1.0 + 0.1 * std::sin(6.0 * a));
+                t.push_back(pt(cx + q * std::cos(a), cy + q * std::sin(a)));
+            }
+        }
+    }
+    return t;
+}
+
+// The ways the pocket shapes stand in the base box (0..40, layers down to -10 and -14).
+enum SusunSaku : long { bebas, berpasangan, bersarang, di_dasar, menggantung, menakik, bertumpang_acak };
+const char* const SUSUN_SAKU[] = {"free",    "touching in pairs",          "nested", "on the bottom",
+                                  "hanging from the interface", "notching a layer", "overlapping"};
+
+// n pockets of the four shapes in turn on the base box, standing as `susun` says: apart in
+// rows (free), each touched by a square beside it, a round pocket holding a star holding a
+// triangle (the outer first, or the inner first every other time), across the box's bottom,
+// hanging from the interface at -10, across the box's top (notching the upper layer where
+// the ground stands above it), or at random, overlapping.
+Json saku_bentuk(long susun, long n) {
+    Json p = dasar();
+    p["reinforcement"]["anchors"] = Json::array();
+    const Json soil[3] = {p["materials"][0]["id"], p["materials"][1]["id"], p["materials"][2]["id"]};
+    std::mt19937_64 acak(static_cast<std::uint64_t>(7 + susun));
+    auto u = [&](double a, double b) { return a + (b - a) * static_cast<double>(acak() >> 11) * 0x1.0p-53; };
+    const long kolom = std::max(2L, n / 10 * 2);  // even: a pair stays in one row
+    const double w = 38.0 / static_cast<double>(kolom);
+    for (long i = 0; i < n; ++i) {
+        const double cx = 1.0 + w * (static_cast<double>(i % kolom) + 0.5), r = w * 0.3;
+        const double cy = -1.0 - 1.7 * static_cast<double>(i / kolom);
+        Json t;
+        switch (susun) {
+            case berpasangan:
+                // The shape i / 2, and a square whose left edge passes through its vertex at cx + r.
+                t = i % 2 ? bentuk_saku(1, cx - w + r * 2.0, cy, r) : bentuk_saku(i / 2, cx, cy, r);
+                break;
+            case bersarang: {
+                // Groups of three in the rows' places, each a third of the size of the one
+                // it stands in.
+                const long g = i / 3, k = g % 2 ? 2 - i % 3 : i % 3;
+                const double gx = 1.0 + w * (static_cast<double>(g % kolom) + 0.5);
+                const double gy = -1.0 - 1.7 * static_cast<double>(g / kolom);
+                t = bentuk_saku(k == 0 ? 3 : k == 1 ? 2 : 0, gx, gy, k == 0 ? w * 0.4 : k == 1 ? w * 0.25 : w * 0.07);
+                break;
+            }
+            case di_dasar:
+            case menggantung:
+            case menakik: {
+                // In a row along the box's bottom, under the interface, or across the box's top.
+                const double x = 1.0 + 38.0 * (static_cast<double>(i) + 0.5) / static_cast<double>(n);
+                const double q = 38.0 / static_cast<double>(n) * 0.4;
+                t = bentuk_saku(i, x, susun == di_dasar ? -14.0 : susun == menggantung ? -10.0 - q : 0.0, q);
+                break;
+            }
+            case bertumpang_acak: t = bentuk_saku(i, u(1.0, 39.0), u(-13.3, -0.7), u(0.1, 0.8)); break;
+            default: t = bentuk_saku(i, cx, cy, r);
+        }
+        p["regions"].push_back({{"name", "P" + std::to_string(i)}, {"material", soil[i % 3]}, {"points", std::move(t)}});
+    }
+    kavreno::project::sinkron_tahap(p);
+    return p;
+}
+
 // `k` lines of a command with a number of its own each (each line a change).
 std::string berulang(const std::string& awal, long k) {
     std::string t;
@@ -668,6 +764,93 @@ BENCHMARK(BM_SakuAcak)->Arg(1000)->Arg(2000)->Arg(4000)->Apply(sekali);
 // n pockets in rings closing pieces of the base soil in, then cutting those pieces among holes.
 void BM_SakuTutup(benchmark::State& state) { proses(state, saku_tutup, "check\nrun\nsave DIR/q.kvrno\n"); }
 BENCHMARK(BM_SakuTutup)->Arg(1000)->Arg(2000)->Arg(4000)->Apply(sekali);
+
+// The pockets of the four shapes standing each way (the section built for a check, in this
+// process) and random pockets, with the shortcuts (the new path: the section's own
+// potong_region) against the plain overlay loop they stand for (the old path: every pocket
+// taken out of every entry by the library's difference, and placed before the first entry
+// it overlaps), processor seconds of each and the new path's share of the old: a shortcut
+// that stops paying shows as a share above 1. The two sections must be the same to the bit.
+double detik_cpu() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+std::vector<kavreno::project::EntriTanah> entri_lapisan(const Json& p) {
+    std::vector<kavreno::project::EntriTanah> out;
+    for (kavreno::project::LapisanPoligon& l : kavreno::project::layer_polygons(p))
+        out.push_back({kavreno::project::poligon_perbaikan(l.titik), std::move(l.tanah)});
+    return out;
+}
+std::vector<kavreno::project::EntriTanah> potong_polos(const Json& p, std::vector<kavreno::project::EntriTanah> polys,
+                                                       std::size_t& selisih) {
+    namespace geos = kavreno::engine::geos;
+    std::vector<const GEOSGeometry*> semua;
+    for (const kavreno::project::EntriTanah& e : polys) semua.push_back(e.geom.get());
+    const geos::Geom badan = geos::gabung_semua(semua);
+    for (const Json& r : p["regions"]) {
+        if (r["points"].size() < 3) continue;
+        geos::Geom R = geos::irisan(kavreno::project::poligon_perbaikan(kavreno::project::polyline(r["points"])).get(), badan.get());
+        if (geos::kosong(R.get()) || !(geos::luas(R.get()) > 1e-9)) continue;
+        std::size_t k = polys.size();
+        for (std::size_t i = 0; i < polys.size() && k == polys.size(); ++i)
+            if (geos::luas(geos::irisan(polys[i].geom.get(), R.get()).get()) > 1e-9) k = i;
+        for (kavreno::project::EntriTanah& e : polys) {
+            e.geom = geos::selisih(e.geom.get(), R.get());
+            ++selisih;
+        }
+        polys.insert(polys.begin() + static_cast<std::ptrdiff_t>(k), kavreno::project::EntriTanah{std::move(R), r["material"]});
+    }
+    return polys;
+}
+std::string wkb_bentuk(const GEOSGeometry* g) {
+    std::size_t n = 0;
+    unsigned char* b = GEOSGeomToWKB_buf_r(kavreno::engine::geos::konteks(), g, &n);
+    std::string out(reinterpret_cast<const char*>(b), n);
+    GEOSFree_r(kavreno::engine::geos::konteks(), b);
+    return out;
+}
+void jalur_saku(benchmark::State& state, const Json& p0) {
+    Json p = p0;
+    kavreno::project::susun_geometri(p);
+    double baru = 0.0, lama = 0.0;
+    std::size_t selisih_baru = 0, selisih_lama = 0;
+    for (auto _ : state) {
+        const std::size_t s0 = kavreno::project::jumlah_selisih_saku();
+        const double t0 = detik_cpu();
+        const std::vector<kavreno::project::EntriTanah> a = kavreno::project::potong_region(p, entri_lapisan(p));
+        const double t1 = detik_cpu();
+        selisih_baru = kavreno::project::jumlah_selisih_saku() - s0;
+        selisih_lama = 0;
+        const std::vector<kavreno::project::EntriTanah> b = potong_polos(p, entri_lapisan(p), selisih_lama);
+        const double t2 = detik_cpu();
+        baru = t1 - t0;
+        lama = t2 - t1;
+        state.SetIterationTime(baru);
+        bool sama = a.size() == b.size();
+        for (std::size_t i = 0; sama && i < a.size(); ++i)
+            sama = a[i].tanah == b[i].tanah && wkb_bentuk(a[i].geom.get()) == wkb_bentuk(b[i].geom.get());
+        if (!sama) {
+            state.SkipWithError("the section differs from the plain overlay loop's");
+            break;
+        }
+    }
+    state.counters["new_s"] = baru;
+    state.counters["old_s"] = lama;
+    state.counters["new_per_old"] = lama > 0.0 ? baru / lama : 0.0;
+    state.counters["new_differences"] = static_cast<double>(selisih_baru);
+    state.counters["old_differences"] = static_cast<double>(selisih_lama);
+}
+// Arguments: the way the pockets stand (SUSUN_SAKU) and their number.
+void BM_SakuBentuk(benchmark::State& state) {
+    state.SetLabel(SUSUN_SAKU[state.range(0)]);
+    jalur_saku(state, saku_bentuk(state.range(0), state.range(1)));
+}
+BENCHMARK(BM_SakuBentuk)
+    ->ArgsProduct({{bebas, berpasangan, bersarang, di_dasar, menggantung, menakik, bertumpang_acak}, {100, 300}})
+    ->Apply(sekali);
+void BM_SakuAcakJalur(benchmark::State& state) { jalur_saku(state, saku_acak(state.range(0))); }
+BENCHMARK(BM_SakuAcakJalur)->Arg(250)->Arg(500)->Apply(sekali);
 
 // A survey of n vertices: opened, checked, run and saved, with the child's peak memory.
 void BM_SurveiMemori(benchmark::State& state) { proses(state, survei_proyek, "check\nrun\nsave DIR/q.kvrno\n", true); }

@@ -1951,7 +1951,7 @@ struct Beban1 {
     double Q = 0.0, qx = 0.0, Qv = 0.0, qxv = 0.0;
 };
 
-void beban_irisan(const Model& model, const std::vector<Titik>& pts, const std::vector<BebanEfektif>& beban_ef,
+[[gnu::always_inline]] inline void beban_irisan(const Model& model, const std::vector<Titik>& pts, const std::vector<BebanEfektif>& beban_ef,
                   const std::vector<double>& f_beban, double xl, double xr, double ym, Beban1& h,
                   std::vector<BebanH>& beban_h) {
     const Polyline& perm = model.permukaan;
@@ -2188,6 +2188,50 @@ void salurkan_gaya(const std::vector<Titik>& pts, const std::vector<GayaIrisan>&
 
 }  // namespace
 
+namespace {
+
+// A polygonal trial's kept values of each of its n segments, read before the loop over the
+// slices: a circle's slices, each new, pay nothing for the tables.
+struct Ruas {
+    double a, l;
+    SinCos sc;
+};
+[[gnu::noinline]] const Ruas* ruas_poligon(const std::vector<Titik>& pts, std::size_t n) {
+    thread_local TabelSegmen<Ruas> ruas_segmen;
+    thread_local std::vector<Ruas> ruas;
+    ruas.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Titik p = pts[i], q = pts[i + 1];
+        const double b = q.x - p.x;
+        ruas[i] = ruas_segmen.cari(i, 0, p, q, 0, [&] {
+            const double a = atan2_catat(q.y - p.y, b);
+            return Ruas{a, hypot_tepat(b, q.y - p.y), sincos_catat(a)};
+        });
+    }
+    return ruas.data();
+}
+// A slice's strength follows from its own base, its count of samples m and the context's
+// soils alone, but in the crack zone (which depends on the slice's place among the others)
+// or with a count still to be worked out from the surface's ends.
+[[gnu::noinline]] KuatIrisan kuat_poligon(const KonteksAnalisis* konteks, const Model& model, const std::vector<Titik>& pts,
+                                          std::size_t i, double xlo, double xhi, std::size_t n, bool* kena_kaku,
+                                          std::int64_t m) {
+    struct KuatKena {
+        KuatIrisan kuat;
+        bool kena;
+    };
+    thread_local TabelSegmen<KuatKena> kuat_segmen;
+    const KuatKena& k = kuat_segmen.cari(i, konteks->nomor, pts[i], pts[i + 1], static_cast<std::uint64_t>(m), [&] {
+        bool kena = false;
+        const KuatIrisan v = cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena, m);
+        return KuatKena{v, kena};
+    });
+    if (k.kena) *kena_kaku = true;
+    return k.kuat;
+}
+
+}  // namespace
+
 HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::vector<Titik>* pts_diberi,
                           bool sebar_nail) {
     std::vector<Titik> pts_sendiri;
@@ -2227,25 +2271,14 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     if (sebaran) std::tie(yB, H) = acuan_sebaran(model, pts);
 
     bool kena_kaku = false;
-    // A slice's strength follows from its own base, its count of samples and the context's
-    // soils alone, but in the crack zone (which depends on the slice's place among the
-    // others) or with a count still to be worked out from the surface's ends.
-    struct KuatKena {
-        KuatIrisan kuat;
-        bool kena;
-    };
-    thread_local TabelSegmen<KuatKena> kuat_segmen;
-    const bool kuat_ingat = konteks != nullptr && !(model.retak > 0);
+    // A polygonal search's trials share segments, and keep each slice's strength by its own
+    // (kuat_poligon); along a circle every base is new, and the lookup would never pay.
+    const bool poligon = std::holds_alternative<Poligon>(bidang);
+    const bool kuat_ingat = poligon && konteks != nullptr && !(model.retak > 0);
     auto cphi = [&](std::size_t i) {
         const std::int64_t m = berat.m[i];
-        if (!kuat_ingat || m <= 0) return cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, m);
-        const KuatKena& k = kuat_segmen.cari(i, konteks->nomor, pts[i], pts[i + 1], static_cast<std::uint64_t>(m), [&] {
-            bool kena = false;
-            const KuatIrisan v = cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena, m);
-            return KuatKena{v, kena};
-        });
-        if (k.kena) kena_kaku = true;
-        return k.kuat;
+        if (kuat_ingat && m > 0) return kuat_poligon(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, m);
+        return cphi_irisan(konteks, model, pts, i, xlo, xhi, n, &kena_kaku, m);
     };
     // Kept by the thread: a search builds one record after another on it.
     thread_local std::vector<std::optional<KuatIrisan>> cphi_;
@@ -2268,25 +2301,16 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
     double tan_lalu = 0.0;
     // A polygonal search's next surface shares all but two of its segments with the one
     // before: each segment's inclination, length and the inclination's sine and cosine are
-    // kept by the bits of its ends. Along a circle each is new, and only recorded.
-    const bool poligon = std::holds_alternative<Poligon>(bidang);
-    struct Ruas {
-        double a, l;
-        SinCos sc;
-    };
-    thread_local TabelSegmen<Ruas> ruas_segmen;
+    // kept by the bits of its ends (ruas_poligon), all read before the slices. Along a
+    // circle each is new, and only recorded.
+    const Ruas* const ruas = poligon ? ruas_poligon(pts, n) : nullptr;
     for (std::size_t i = 0; i < n; ++i) {
         const double xl = pts[i].x, yl = pts[i].y, xr = pts[i + 1].x, yr = pts[i + 1].y;
         const double b = xr - xl;
-        auto ruas = [&] {
-            const double a = atan2_catat(yr - yl, b);
-            return Ruas{a, hypot_tepat(b, yr - yl), sincos_catat(a)};
-        };
-        const Ruas r = poligon ? ruas_segmen.cari(i, 0, pts[i], pts[i + 1], 0, ruas) : ruas();
-        const double a = r.a;
+        const double a = ruas ? ruas[i].a : atan2_catat(yr - yl, b);
         s.b[i] = b;
         s.alpha[i] = a;
-        s.l[i] = r.l;
+        s.l[i] = ruas ? ruas[i].l : hypot_tepat(b, yr - yl);
         const double xm = (xl + xr) / 2, ym = (yl + yr) / 2;
         xmid.push_back(xm);
         const KuatIrisan kuat = cphi_[i] ? *cphi_[i] : cphi(i);
@@ -2309,7 +2333,7 @@ HasilBentuk bentuk_irisan(const Model& model, const Bidang& bidang, const std::v
         g = MetaIrisan{xg, yg, xm, ym, yk, W, q.Q * (1.0 - model.Kv), xq, 2.0 * (yk - ym)};
 
         const double phi = s.phi[i];
-        const SinCos sc_a = r.sc;
+        const SinCos sc_a = ruas ? ruas[i].sc : sincos_catat(a);
         if (!ada_phi_lalu || std::bit_cast<std::uint64_t>(phi) != phi_lalu) {
             tan_lalu = tan_ingat(phi);
             phi_lalu = std::bit_cast<std::uint64_t>(phi);

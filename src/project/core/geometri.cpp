@@ -558,16 +558,14 @@ public:
     // tepi is the margin by a millionth of which rings must lie apart.
     bool tunda_putar(const geos::Geom& g, const geos::Batas& bR, double tepi) {
         if (keadaan_ == Keadaan::tidak || geos::kosong(g.get()) || bertemu(g, bR)) return false;
-        if (keadaan_ == Keadaan::belum) keadaan_ = rapi(g.get(), tepi) ? Keadaan::ya : Keadaan::tidak;
-        if (keadaan_ == Keadaan::tidak) return false;
+        if (!boleh_putar(g.get(), tepi)) return false;
         ++putaran_;
         return true;
     }
 
     // As tunda_putar, for a piece known not to be empty and to lie clear of the pocket's bounds.
     bool tunda_putar_jauh(const geos::Geom& g, double tepi) {
-        if (keadaan_ == Keadaan::belum) keadaan_ = rapi(g.get(), tepi) ? Keadaan::ya : Keadaan::tidak;
-        if (keadaan_ == Keadaan::tidak) return false;
+        if (!boleh_putar(g.get(), tepi)) return false;
         ++putaran_;
         return true;
     }
@@ -727,13 +725,16 @@ public:
                sama_bit(geos::cincin_luar(g), r);
     }
 
-    // Whether every turn of the rings of g together comes back from the library's rebuild
-    // against a box clear of it as the next turn, to the bit, where g is a polygon with holes
-    // or a collection of polygons whose rings, of at most 64 vertices each, lie apart from
-    // each other by a millionth of the margin tepi (so that each is rebuilt alone): seen
-    // through as many turns as the longest ring has.
-    static bool berputar_rapi_banyak(const GEOSGeometry* g, double tepi) {
-        const std::optional<std::vector<std::vector<Ring>>> bag = cincin_semua(g);
+    // Whether the rings of g together may be given their turns, where g is a polygon with
+    // holes or a collection of polygons whose rings, of at most 64 vertices each, lie apart
+    // from each other by a millionth of the margin tepi (so that each is rebuilt alone): each
+    // turn is then seen to come back from the library's rebuild against a box clear of it as
+    // the next turn, to the bit, as the piece is given it (lihat_banyak), one rebuild of the
+    // piece alone for each far pocket, as the plain overlay pays, until it has been seen
+    // through as many turns as its longest ring has; a piece a later pocket reaches is not
+    // seen through turns it never takes. Its rings are kept in bag_ meanwhile.
+    bool mulai_banyak(const GEOSGeometry* g, double tepi) {
+        std::optional<std::vector<std::vector<Ring>>> bag = cincin_semua(g);
         if (!bag) return false;
         const bool banyak = berjenis(g, "MultiPolygon");
         std::vector<const Ring*> semua;
@@ -753,17 +754,58 @@ public:
                     if (!lepas(bb[a], bb[b]) &&
                         !garis_berjauhan(*semua[a], *semua[b], tepi * 1e-6))
                         return false;
+            // Written back from these rings as the library has it: parts of two dimensions.
+            if (GEOSGeom_getCoordinateDimension_r(geos::konteks(), g) != 2) return false;
+        } catch (const kavreno::GeometryError&) {
+            return false;
+        }
+        bag_ = std::move(*bag);
+        banyak_ = banyak;
+        n_ = n;
+        dilihat_ = 0;
+        awal_ = 0;
+        keadaan_ = Keadaan::sebagian;
+        return true;
+    }
+
+    // Whether the piece g, given awal_ turns since bag_ was read and owed putaran_ more,
+    // comes back from the library's rebuild in that turn as the next: seen once for each turn.
+    bool lihat_banyak(const GEOSGeometry* g) {
+        const std::size_t k = awal_ + putaran_;
+        if (k < dilihat_) return true;
+        if (k != dilihat_) return false;  // a turn skipped: not settled here
+        try {
             const geos::Batas b = geos::batas(g);
             const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
             const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
-            if (wkb(rakit_putar(*bag, banyak, 0).get()) != wkb(g)) return false;
-            for (std::size_t k = 0; k < n; ++k) {
-                ++dikurangi;
-                const geos::Geom dibangun = geos::selisih(rakit_putar(*bag, banyak, k).get(), di_luar.get());
-                if (wkb(dibangun.get()) != wkb(rakit_putar(*bag, banyak, k + 1).get())) return false;
-            }
+            ++dikurangi;
+            const geos::Geom dibangun = geos::selisih(rakit_putar(bag_, banyak_, k).get(), di_luar.get());
+            if (!rakit_sama(dibangun.get(), bag_, banyak_, k + 1)) return false;
         } catch (const kavreno::GeometryError&) {
             return false;  // refused in some turn, or bounds too far out for a box beyond them
+        }
+        dilihat_ = k + 1;
+        if (dilihat_ >= n_) {
+            keadaan_ = Keadaan::ya;
+            bag_.clear();
+        }
+        return true;
+    }
+
+    // Whether g is the piece of the parts bag, every ring started k vertices on, to the bit:
+    // what the comparison of their well-known binaries (type, parts, rings, coordinates)
+    // tells, without writing them.
+    static bool rakit_sama(const GEOSGeometry* g, const std::vector<std::vector<Ring>>& bag, bool banyak, std::size_t k) {
+        if (geos::kosong(g) || !berjenis(g, banyak || bag.size() != 1 ? "MultiPolygon" : "Polygon")) return false;
+        const std::vector<const GEOSGeometry*> bd = geos::bagian(g);
+        if (bd.size() != bag.size()) return false;
+        for (std::size_t p = 0; p < bd.size(); ++p) {
+            if (geos::kosong(bd[p]) || !berjenis(bd[p], "Polygon")) return false;
+            if (!sama_bit(geos::cincin_luar(bd[p]), putar_cincin(bag[p][0], k))) return false;
+            const std::vector<Ring> dalam = geos::cincin_dalam(bd[p]);
+            if (dalam.size() + 1 != bag[p].size()) return false;
+            for (std::size_t j = 0; j < dalam.size(); ++j)
+                if (!sama_bit(dalam[j], putar_cincin(bag[p][j + 1], k))) return false;
         }
         return true;
     }
@@ -777,11 +819,13 @@ public:
             const std::optional<std::vector<std::vector<Ring>>> bag = cincin_semua(g.get());
             g = rakit_putar(*bag, berjenis(g.get(), "MultiPolygon"), putaran_);
         }
+        awal_ += putaran_;
         putaran_ = 0;
     }
 
 private:
-    enum class Keadaan { belum, ya, tidak };
+    // sebagian: a piece of several rings being seen through its turns.
+    enum class Keadaan { belum, ya, tidak, sebagian };
 
     static std::string wkb(const GEOSGeometry* g) { return wkb_dari(g); }
 
@@ -790,8 +834,20 @@ private:
         return !geos::kosong(g) && berjenis(g, "Polygon") && GEOSGetNumInteriorRings_r(geos::konteks(), g) == 0;
     }
 
-    static bool rapi(const GEOSGeometry* g, double tepi) {
-        return satu_cincin(g) ? berputar_rapi(g) : berputar_rapi_banyak(g, tepi);
+    // Whether the piece g may be given one more turn: a piece of one ring seen through every
+    // turn once, one of several rings seen in each turn as it takes it.
+    bool boleh_putar(const GEOSGeometry* g, double tepi) {
+        if (keadaan_ == Keadaan::belum) {
+            if (satu_cincin(g))
+                keadaan_ = berputar_rapi(g) ? Keadaan::ya : Keadaan::tidak;
+            else if (!mulai_banyak(g, tepi))
+                keadaan_ = Keadaan::tidak;
+        }
+        if (keadaan_ == Keadaan::sebagian && !lihat_banyak(g)) {
+            keadaan_ = Keadaan::tidak;
+            bag_.clear();
+        }
+        return keadaan_ != Keadaan::tidak;
     }
 
     // The rings of each part of g (its outer ring, then its holes), for a polygon or a
@@ -829,6 +885,13 @@ private:
 
     Keadaan keadaan_ = Keadaan::belum;
     std::size_t putaran_ = 0;
+    // While sebagian: the piece's rings at turn 0, whether a collection, the turns to be
+    // seen, those seen, and the turns given to the piece since (written out).
+    std::vector<std::vector<Ring>> bag_;
+    bool banyak_ = false;
+    std::size_t n_ = 0;
+    std::size_t dilihat_ = 0;
+    std::size_t awal_ = 0;
 };
 
 // Whether two rings hold the same coordinates to the bit (−0 and 0 told apart).
@@ -928,13 +991,18 @@ class LubangTunda {
         std::size_t posisi = 0;            // the turn of cincin, from its least vertex
     };
     // A part of the piece besides the first (soil that pockets closed in): a polygon whose
-    // rings were seen through every turn to come back from a rebuild as their next turns, as
-    // at step `sejak`.
+    // rings come back from a rebuild as their next turns, as at step `sejak`. Its turns are
+    // seen as it is given them, one rebuild of the part alone for each step it is turned in
+    // (the share of it that every whole overlay would pay), until it has been seen through
+    // every turn: a part that the next pockets cut or that leaves with its layer is not seen
+    // through turns it never takes.
     struct Pulau {
         Ring cincin;  // its outer ring
         geos::Batas batas;
         std::size_t sejak = 0;
         std::vector<Ring> dalam;  // its holes
+        std::size_t putaran = 0;  // the turns to be seen: the vertices of its longest ring
+        std::size_t dilihat = 0;  // the turns seen from `sejak` on
     };
     // The outer ring as a polygon, prepared for containment (the prepared one released first).
     struct Kulit {
@@ -1031,10 +1099,12 @@ private:
             if (bagian.size() < 2) return false;
             utama = bagian[0];
             for (std::size_t k = 1; k < bagian.size(); ++k) {
-                if (!pulau_rapi(bagian[k], tepi)) return false;
+                const std::optional<bool> dilihat = pulau_rapi(bagian[k], tepi);
+                if (!dilihat) return false;
                 Ring r = geos::cincin_luar(bagian[k]);
                 const geos::Batas b = batas_cincin(r);
                 pulau.push_back(Pulau{std::move(r), b, 0, geos::cincin_dalam(bagian[k])});
+                pulau_putaran(pulau.back(), *dilihat);
             }
         }
         if (geos::kosong(utama) || !berjenis(utama, "Polygon")) return false;
@@ -1096,6 +1166,11 @@ private:
     bool langkah_dari(const GEOSGeometry* R, bool dalam, const std::vector<std::size_t>& kena,
                       const std::vector<std::size_t>& pulau) {
         if (!dalam && (!kena.empty() || !pulau.empty())) return false;
+        // Every part this step turns, in a turn not seen before, is seen in it first: the step
+        // is taken only where each comes back as its next turn (a part the pocket cuts is
+        // taken out of instead).
+        for (std::size_t k = 0; k < pulau_.size(); ++k)
+            if (!std::binary_search(pulau.begin(), pulau.end(), k) && !lihat_pulau(pulau_[k])) return false;
         // The holes of the window in a turn not seen before; the others, unless the pocket comes
         // near them, come back as their next turns as they were seen to, and are only turned.
         std::vector<std::size_t> jendela, tahu_saja;
@@ -1279,11 +1354,13 @@ private:
             if (kulit) return false;
             const std::vector<const GEOSGeometry*> bagian = geos::bagian(D.get());
             for (std::size_t k = 1; k < bagian.size(); ++k) {
-                if (!pulau_rapi(bagian[k], tepi_)) return false;
+                const std::optional<bool> dilihat = pulau_rapi(bagian[k], tepi_);
+                if (!dilihat) return false;
                 Ring r = geos::cincin_luar(bagian[k]);
                 const geos::Batas b = batas_cincin(r);
                 if (!cincin_di_kulit(siap, r, b, tepi_)) return false;
                 pulau_baru.push_back(Pulau{std::move(r), b, 0, geos::cincin_dalam(bagian[k])});
+                pulau_putaran(pulau_baru.back(), *dilihat);
             }
         }
         std::optional<Lubang> lubang_baru;
@@ -1424,10 +1501,12 @@ private:
             if (!geos::kosong(D.get())) {
                 if (!berjenis(D.get(), "Polygon") && !berjenis(D.get(), "MultiPolygon")) return false;
                 for (const GEOSGeometry* q : geos::bagian(D.get())) {
-                    if (!pulau_rapi(q, tepi_)) return false;
+                    const std::optional<bool> dilihat = pulau_rapi(q, tepi_);
+                    if (!dilihat) return false;
                     Ring r = geos::cincin_luar(q);
                     const geos::Batas b = batas_cincin(r);
                     bagian_p.push_back(Pulau{std::move(r), b, 0, geos::cincin_dalam(q)});
+                    pulau_putaran(bagian_p.back(), *dilihat);
                 }
             }
             for (std::size_t a = 0; a < bagian_p.size(); ++a)
@@ -1646,54 +1725,93 @@ private:
         }
     }
 
-    // Whether the polygon g is one whose rings each come back from the library's rebuild
-    // against a box clear of it as their next turns, in every turn: its rings, of at most 256
-    // vertices each, apart from each other (so that each is rebuilt alone), are seen turned
-    // together through as many turns as the longest has.
-    static bool pulau_rapi(const GEOSGeometry* g, double tepi) {
-        if (geos::kosong(g) || !berjenis(g, "Polygon")) return false;
+    // Whether the polygon g may be held as a part: its rings, of at most 512 vertices each,
+    // apart from each other (so that each is rebuilt alone), written back as the library has
+    // them. True when it was seen before through as many turns as its longest ring has (in
+    // any turn of its rings), false when its turns are still to be seen (lihat_pulau, one at
+    // each step), none when it is not to be held.
+    static std::optional<bool> pulau_rapi(const GEOSGeometry* g, double tepi) {
+        if (geos::kosong(g) || !berjenis(g, "Polygon")) return std::nullopt;
         std::vector<Ring> rs = geos::cincin_dalam(g);
         rs.insert(rs.begin(), geos::cincin_luar(g));
-        std::size_t n = 0;
-        for (const Ring& r : rs) {
-            if (r.size() < 4 || r.size() - 1 > 512) return false;
-            n = std::max(n, r.size() - 1);
-        }
+        for (const Ring& r : rs)
+            if (r.size() < 4 || r.size() - 1 > 512) return std::nullopt;
         // A part seen before in some turn of its rings is not seen again: the parts of a
         // layer come back, turned, every time the layer is taken up again.
-        std::string kunci;
-        for (const Ring& r : rs) tambah_kunci(kunci, r);
-        thread_local std::set<std::string> dilihat;
-        kunci.append(reinterpret_cast<const char*>(&tepi), sizeof tepi);
-        if (dilihat.count(kunci)) return true;
-        if (!pulau_rapi_dari(g, rs, n, tepi)) return false;
-        if (dilihat.size() > 100000) dilihat.clear();
-        dilihat.insert(std::move(kunci));
-        return true;
-    }
-
-    static bool pulau_rapi_dari(const GEOSGeometry* g, const std::vector<Ring>& rs, std::size_t n, double tepi) {
+        if (pulau_dilihat().count(kunci_pulau(rs, tepi))) return true;
         try {
             for (std::size_t a = 0; a < rs.size(); ++a)
                 for (std::size_t b = a + 1; b < rs.size(); ++b)
                     if (!lepas(batas_cincin(rs[a]), batas_cincin(rs[b])) && !tepi_berjauhan(rs[a], rs[b], jarak_lubang(tepi)))
-                        return false;
-            auto putar_semua = [&](std::size_t k) {
-                std::vector<Ring> dalam;
-                for (std::size_t a = 1; a < rs.size(); ++a) dalam.push_back(putar_cincin(rs[a], k));
-                return geos::poligon_berlubang(putar_cincin(rs[0], k), dalam);
-            };
-            const geos::Batas b = geos::batas(g);
+                        return std::nullopt;
+            // Written back from these rings as the library has it: a polygon of two dimensions.
+            if (GEOSGeom_getCoordinateDimension_r(geos::konteks(), g) != 2) return std::nullopt;
+        } catch (const kavreno::GeometryError&) {
+            return std::nullopt;
+        }
+        return false;
+    }
+
+    // The key of a part's rings, each from its least vertex: the same in every turn.
+    static std::string kunci_pulau(const std::vector<Ring>& rs, double tepi) {
+        std::string kunci;
+        for (const Ring& r : rs) tambah_kunci(kunci, r);
+        kunci.append(reinterpret_cast<const char*>(&tepi), sizeof tepi);
+        return kunci;
+    }
+    // The parts seen through every turn, in any piece.
+    static std::set<std::string>& pulau_dilihat() {
+        thread_local std::set<std::string> s;
+        return s;
+    }
+    // The polygon of the rings luar and dalam, each turned k vertices on.
+    static geos::Geom pulau_putar(const Ring& luar, const std::vector<Ring>& dalam, std::size_t k) {
+        std::vector<Ring> d;
+        d.reserve(dalam.size());
+        for (const Ring& r : dalam) d.push_back(putar_cincin(r, k));
+        return geos::poligon_berlubang(putar_cincin(luar, k), d);
+    }
+    // The turns the part p is to be seen through: as many as its longest ring has vertices;
+    // none left when it was seen through them before.
+    static void pulau_putaran(Pulau& p, bool dikenal) {
+        std::size_t n = p.cincin.size() - 1;
+        for (const Ring& r : p.dalam) n = std::max(n, r.size() - 1);
+        p.putaran = n;
+        p.dilihat = dikenal ? n : 0;
+    }
+    // Whether the part p, in the turn the piece has it now, comes back from the library's
+    // rebuild against a box clear of it as its next turn: seen once for each turn, and the
+    // part known in every turn once seen through them all.
+    bool lihat_pulau(Pulau& p) const {
+        const std::size_t k = langkah_ - p.sejak;
+        if (p.dilihat >= p.putaran || k < p.dilihat) return true;
+        if (k != p.dilihat) return false;  // a turn skipped: not settled here
+        try {
+            const geos::Geom g = pulau_putar(p.cincin, p.dalam, k);
+            const geos::Batas b = geos::batas(g.get());
             const double x = b.maxx + 1.0 + (b.maxx - b.minx), y = b.maxy + 1.0 + (b.maxy - b.miny);
             const geos::Geom di_luar = geos::kotak(x, y, x + 1.0, y + 1.0);
-            if (wkb_dari(putar_semua(0).get()) != wkb_dari(g)) return false;
-            for (std::size_t k = 0; k < n; ++k) {
-                ++dikurangi;
-                const geos::Geom dibangun = geos::selisih(putar_semua(k).get(), di_luar.get());
-                if (wkb_dari(dibangun.get()) != wkb_dari(putar_semua(k + 1).get())) return false;
-            }
+            ++dikurangi;
+            const geos::Geom dibangun = geos::selisih(g.get(), di_luar.get());
+            // What the comparison of their well-known binaries (type, rings, coordinates)
+            // tells, without writing them.
+            if (geos::kosong(dibangun.get()) || !berjenis(dibangun.get(), "Polygon") ||
+                !sama_bit(geos::cincin_luar(dibangun.get()), putar_cincin(p.cincin, k + 1)))
+                return false;
+            const std::vector<Ring> dalam = geos::cincin_dalam(dibangun.get());
+            if (dalam.size() != p.dalam.size()) return false;
+            for (std::size_t a = 0; a < dalam.size(); ++a)
+                if (!sama_bit(dalam[a], putar_cincin(p.dalam[a], k + 1))) return false;
         } catch (const kavreno::GeometryError&) {
             return false;
+        }
+        p.dilihat = k + 1;
+        if (p.dilihat >= p.putaran) {
+            std::vector<Ring> rs = p.dalam;
+            rs.insert(rs.begin(), p.cincin);
+            std::set<std::string>& s = pulau_dilihat();
+            if (s.size() > 100000) s.clear();
+            s.insert(kunci_pulau(rs, tepi_));
         }
         return true;
     }

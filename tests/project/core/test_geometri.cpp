@@ -810,6 +810,34 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
     auto kotak = [](double x, double y, double w, double h) {
         return Polyline{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
     };
+    // A star of m points, its first at angle sudut, the inner vertices at half its radius.
+    auto bintang = [](double cx, double cy, double r, int m, double sudut) {
+        Polyline t;
+        for (int j = 0; j < 2 * m; ++j) {
+            const double a = sudut + M_PI * j / m, q = j % 2 ? r * 0.5 : r;
+            t.push_back({cx + q * std::cos(a), cy + q * std::sin(a)});
+        }
+        return t;
+    };
+    // A round pocket of m vertices whose radius waves by a tenth about r.
+    auto bulat = [](double cx, double cy, double r, int m, double sudut) {
+        Polyline t;
+        for (int j = 0; j < m; ++j) {
+            const double a = sudut + 2 * M_PI * j / m, q = r * (1 + 0.1 * std::sin(6 * a));
+            t.push_back({cx + q * std::cos(a), cy + q * std::sin(a)});
+        }
+        return t;
+    };
+    // The i-th of the four shapes in turn (triangle, square, star, round pocket) about cx, cy
+    // within a radius r, its rightmost vertex at cx + r, cy for the square and the triangle.
+    auto bentuk = [&](int i, double cx, double cy, double r) -> Polyline {
+        switch (i % 4) {
+            case 0: return {{cx - r, cy - r * 0.5}, {cx + r, cy}, {cx - r * 0.5, cy + r}};
+            case 1: return kotak(cx - r, cy - r, 2 * r, 2 * r);
+            case 2: return bintang(cx, cy, r, 5 + i % 8, 0.0);
+            default: return bulat(cx, cy, r, 90 + i % 100, 0.0);
+        }
+    };
     struct Kasus {
         const char* nama;
         std::function<Polyline(int i, int n)> saku;
@@ -1023,6 +1051,50 @@ TEST(PotongRegion, PocketsFarFromAPieceCostNoDifferenceAndChangeNoBit) {
         // per pocket, where the old path took 9).
         {"octagons in a row in one layer, apart",
          [&](int i, int n) { return segi(0.3 + 39.4 * i / n, -4, 39.4 / n * 0.4, 8, 0.1 * i); }, 2, 0, {60, 240}},
+        // Triangles, squares, stars and round pockets of 90 to 190 vertices in turn, as a
+        // section's soil pockets are drawn: free, touched, nested, on the bottom, hanging from
+        // the interface, notching a layer and overlapping. A round pocket that later ones cut
+        // into parts, or that holds a later one, is held with its parts or holes, and each
+        // piece is seen through the turns it is given, not through every turn of its rings
+        // whenever it appears (at 120 pockets 51 and 28 differences per pocket where seeing
+        // every turn at once took 72 and 34).
+        {"the four shapes apart in a row",
+         [&](int i, int n) { return bentuk(i, 0.3 + 39.4 * i / n, -4, 39.4 / n * 0.4); }, 0, 0, {40, 120}},
+        {"the four shapes, each touched by a square",
+         [&](int i, int n) {
+             const double cx = 0.5 + 39.0 * (i / 2) / (n / 2), r = 39.0 / n * 0.45;
+             return i % 2 ? kotak(cx + r, -4 - r / 2, r, r) : bentuk(i / 2, cx, -4, r);
+         },
+         0, 0, {40, 120}},
+        {"stars and triangles nested in round pockets, the outer or the inner first",
+         [&](int i, int n) {
+             const double cx = 1 + 38.0 * (i / 3) / (n / 3), r = 38.0 / n * 1.2;
+             const int k = i / 3 % 2 ? 2 - i % 3 : i % 3;
+             if (k == 0) return bulat(cx, -5, r, 90 + 10 * (i % 11), 0.1 * i);
+             if (k == 1) return bintang(cx, -5, r * 0.6, 5 + i % 8, 0.2 * i);
+             return segitiga(cx - r * 0.15, -5.1, r * 0.3);
+         },
+         60, 0, {40, 120}},
+        {"the four shapes on the bottom, hanging from the interface and notching a layer",
+         [&](int i, int n) {
+             const double cx = 0.5 + 39.0 * i / n, r = 39.0 / n * 0.4;
+             const double cy = i % 3 == 0 ? -10 : i % 3 == 1 ? 5 - r : 10;
+             return bentuk(i / 3, cx, cy, r);
+         },
+         0, 0, {40, 120}},
+        {"round pockets crossed by bars and squares, then stars among their parts",
+         [&](int i, int n) {
+             const int m = n / 3, j = i % m;
+             const double cx = 1 + 38.0 * j / m, r = 38.0 / m * 0.45;
+             if (i < m) return bulat(cx, -5, r, 120 + 7 * (j % 10), 0.05 * j);
+             if (i < 2 * m)
+                 return j % 2 ? kotak(cx - r * 0.1, -5 - r * 1.2, r * 0.2, r * 2.4)
+                              : kotak(cx - r * 0.3, -5 - r * 0.3, r * 0.6, r * 0.6);
+             return bintang(cx + r * 0.5, -5 + r * (j % 2 ? 0.5 : -0.5), r * 0.2, 5, 0.3 * j);
+         },
+         32, 0, {60, 120}},
+        {"the four shapes overlapping at random in both layers",
+         [&](int i, int) { return bentuk(i, u(1, 39), u(-9.5, 9.5), u(0.1, 0.8)); }, 0, 0, {40, 120}},
     };
     for (const Kasus& k : kasus) {
         for (const int n : k.n) {
