@@ -410,14 +410,15 @@ void CanvasView::gambar_penggaris(QPainter& p, double elev0, double ppm) {
     _draw_origin_marker(p, elev0, ppm);
     const TataPenggaris t = tata_penggaris(elev0, ppm);
 
-    // Crisp bands and edges whether or not the marker switched antialiasing on.
-    p.setRenderHint(QPainter::Antialiasing, false);
+    // The bands and their edges take the painter as the marker left it; ticks, labels and
+    // the corner box are drawn crisp.
     p.fillRect(QRect(0, 0, w, RULER_TOP), ruler_bg);
     p.fillRect(QRect(0, 0, t.kiri, h), ruler_bg);
     const QPen garis(ruler_line, 1);
     p.setPen(garis);
     p.drawLine(0, RULER_TOP, w, RULER_TOP);
     p.drawLine(t.kiri, 0, t.kiri, h);
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(font_sumbu(false));
 
     for (const TandaPenggaris& d : t.atas) {

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -118,6 +119,18 @@ protected:
     CanvasView* view = nullptr;
     int galat = 0;
 };
+
+// A column of the top band and a row of the elevation band that no tick comes near, where
+// the band edges can be probed.
+QPoint tepi_bebas(const TataPenggaris& t) {
+    auto bebas = [](const std::vector<TandaPenggaris>& d, int v) {
+        return std::none_of(d.begin(), d.end(), [&](const TandaPenggaris& k) { return std::abs(k.pos - v) <= 2; });
+    };
+    int x = 700, y = 300;
+    while (!bebas(t.atas, x)) ++x;
+    while (!bebas(t.elevasi, y)) ++y;
+    return {x, y};
+}
 
 QPointF pusat_tampak(const CanvasView* v) { return v->mapToScene(v->viewport()->rect()).boundingRect().center(); }
 
@@ -461,7 +474,7 @@ TEST_F(Kanvas, ReadoutBesideTheCursorHiddenOnLeave) {
 
 // ---- Painting: probed pixels of the grabbed view ----
 
-TEST_F(Kanvas, RulersBandsAndOriginMarker) {
+TEST_F(Kanvas, RulersBandsAndOriginMarkerEdgesFollowTheMarker) {
     view->_grid_step = 0.0;
     view->home_view();
     ASSERT_EQ(view->mapFromScene(QPointF(0, 0)), QPoint(400, 300));
@@ -469,8 +482,16 @@ TEST_F(Kanvas, RulersBandsAndOriginMarker) {
     const QColor band("#F1F2F3"), garis("#A9B2B9");
     for (QPoint p : {QPoint(1, 1), QPoint(1, 300), QPoint(1, 598), QPoint(2, 45)})
         EXPECT_EQ(warna(g, p.x(), p.y()), band) << p.x() << "," << p.y();
-    EXPECT_EQ(warna(g, 46, 300), garis);   // right edge of the elevation band
-    EXPECT_EQ(warna(g, 700, 20), garis);   // lower edge of the top band
+    // The marker leaves antialiasing on, so the band edges straddle two pixels each:
+    // neither pixel is the band's colour or the line's, both darker than the band.
+    const QPoint f = tepi_bebas(view->tata_penggaris(0.0, PX_PER_M));
+    ASSERT_LT(f.x(), 790);
+    ASSERT_LT(f.y(), 590);
+    for (int x : {f.x(), 600}) EXPECT_EQ(warna(g, x, 21), QColor(WARNA_CANVAS));
+    for (QPoint q : {QPoint(45, f.y()), QPoint(46, f.y()), QPoint(f.x(), 19), QPoint(f.x(), 20)}) {
+        EXPECT_NE(warna(g, q.x(), q.y()), garis) << q.x() << "," << q.y();
+        EXPECT_LT(warna(g, q.x(), q.y()).lightness(), band.lightness()) << q.x() << "," << q.y();
+    }
     EXPECT_EQ(warna(g, 600, 500), QColor(WARNA_CANVAS));
     for (QPoint p : {QPoint(431, 299), QPoint(431, 300), QPoint(433, 299)})
         EXPECT_EQ(warna(g, p.x(), p.y()), QColor("#C0392B")) << p.x() << "," << p.y();
@@ -486,6 +507,22 @@ TEST_F(Kanvas, RulersBandsAndOriginMarker) {
     EXPECT_TRUE(ada_teks(QRect(47, 0, 753, 14)));
     EXPECT_TRUE(ada_teks(QRect(0, 21, 35, 579)));
     EXPECT_TRUE(ada_teks(QRect(20, 0, 25, 19)));
+
+    // With the origin far out of view no marker is painted, antialiasing stays off and the
+    // band edges are single crisp lines.
+    view->centerOn(QPointF(5000, -5000));
+    const QPoint o = view->mapFromScene(QPointF(0, 0));
+    ASSERT_TRUE(o.x() < -60 || o.y() > 660);
+    const QImage g2 = gambar();
+    const QPoint f2 = tepi_bebas(view->tata_penggaris(0.0, PX_PER_M));
+    ASSERT_LT(f2.x(), 790);
+    ASSERT_LT(f2.y(), 590);
+    EXPECT_EQ(warna(g2, 46, f2.y()), garis);
+    EXPECT_EQ(warna(g2, 45, f2.y()), band);
+    EXPECT_EQ(warna(g2, 47, f2.y()), QColor(WARNA_CANVAS));
+    EXPECT_EQ(warna(g2, f2.x(), 20), garis);
+    EXPECT_EQ(warna(g2, f2.x(), 19), band);
+    EXPECT_EQ(warna(g2, f2.x(), 21), QColor(WARNA_CANVAS));
 }
 
 // A model 10^9 m wide: every ruler label is whole. The elevation band grows to its widest
@@ -507,7 +544,9 @@ TEST_F(Kanvas, RulerLabelsOfAHugeModelAreWhole) {
     };
     while (y < 590 && !bebas(y)) ++y;
     ASSERT_LT(y, 590);
-    for (int x : {RULER_LEFT + 1, t.kiri - 1}) EXPECT_EQ(warna(g, x, y), band) << x << "," << y;
+    // The edge is antialiased (the marker is in view): its pixels start at t.kiri - 1.
+    for (int x : {RULER_LEFT + 1, t.kiri - 2}) EXPECT_EQ(warna(g, x, y), band) << x << "," << y;
+    EXPECT_LT(warna(g, t.kiri - 1, y).lightness(), band.lightness());
     const QFontMetrics fm(QFont(QStringLiteral("Segoe UI"), FS_AXIS));
     int label = 0;
     for (const auto* daftar : {&t.atas, &t.elevasi})
