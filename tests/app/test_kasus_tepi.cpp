@@ -138,7 +138,8 @@ TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
              return t;
          },
          "(0.0, 5.0)(60.0, 6.0)"},
-        {"an edit that brings in a finding of the check is refused with it, no undo step",
+        {"a point far beyond the band is clipped to it, so the soil bodies still build and the edit brings no new "
+         "finding: it is taken, and the check names only the finding the project had",
          [&] {
              Json p = project::load_project(KAVRENO_DATA_UJI "/anchor-good.kvrno");
              p["geometry"].erase("base");
@@ -149,8 +150,8 @@ TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
              const Reply r = s.command("set geometry.interfaces.1.points.3.2 -1e308");
              return r.text + " | " + s.command("undo").text + " | " + s.command("check").text;
          },
-         std::string(project::TEMUAN_GEOMETRI) +
-             " | Nothing to undo. | Geometry: interface 1 lies at or below the model bottom."},
+         "geometry.interfaces.1.points.3.2 = -1e+308 | Undone. | Geometry: interface 1 lies at or below the model "
+         "bottom."},
         {"a fractional point mark is told as written", [] { return temuan_tanda(tanda("fixed_points", 1.5)); },
          "Analysis: the mark 1.5 in fixed_points (Fixed) names no point of the polygonal slip surface: marks are "
          "whole point indices from 0, and the surface has 4 points."},
