@@ -353,10 +353,24 @@ void CanvasView::_draw_origin_marker(QPainter& p, double elev0, double ppm) {
 TataPenggaris CanvasView::tata_penggaris(double elev0, double ppm) const {
     TataPenggaris t;
     const int w = viewport()->width(), h = viewport()->height();
-    const QFontMetrics fm(font_sumbu(false));
 
-    // Elevation ruler first: its widest label decides the band's width, and the top ruler
-    // starts at the band's edge. True elevations, whatever the height multiplier.
+    // Top ruler: world x in display units, from the band edge to the right edge. A label
+    // longer than its box is cut by the box; one reaching into the corner is covered there.
+    const double xl = nilai_penggaris_x(mapToScene(QPoint(RULER_LEFT, RULER_TOP)).x(), ppm);
+    const double xr = nilai_penggaris_x(mapToScene(QPoint(w, RULER_TOP)).x(), ppm);
+    const SkalaPenggaris sx = tick_penggaris(std::min(xl, xr), std::max(xl, xr));
+    for (const Tick& k : sx.tick) {
+        const int px = mapFromScene(QPointF(k.nilai * ppm, 0.0)).x();
+        if (px < RULER_LEFT) continue;
+        TandaPenggaris d{px, k.major, {}, {}};
+        if (k.major) {
+            d.teks = qs(_fmt_ruler(k.nilai, sx.step));
+            d.kotak = QRect(px - 34, 0, 68, RULER_TOP - 5);
+        }
+        t.atas.push_back(std::move(d));
+    }
+
+    // Elevation ruler: true elevations, whatever the height multiplier.
     const double ppm_h = ppm * hm;
     const double e_top = elev0 - mapToScene(QPoint(RULER_LEFT, RULER_TOP)).y() / ppm_h;
     const double e_bot = elev0 - mapToScene(QPoint(RULER_LEFT, h)).y() / ppm_h;
@@ -367,40 +381,9 @@ TataPenggaris CanvasView::tata_penggaris(double elev0, double ppm) const {
         TandaPenggaris d{py, k.major, {}, {}};
         if (k.major) {
             d.teks = qs(_fmt_ruler(k.nilai, se.step));
-            t.kiri = std::max(t.kiri, lebar_pita_elevasi(fm.horizontalAdvance(d.teks)));
+            d.kotak = QRect(0, py - 7, RULER_LEFT - 11, 14);
         }
         t.elevasi.push_back(std::move(d));
-    }
-    // A label is drawn whole or not at all: one that would reach over the corner box or past
-    // the view's edge is left out, its tick kept.
-    auto tinggalkan = [](TandaPenggaris& d) {
-        d.teks.clear();
-        d.kotak = QRect();
-    };
-    for (TandaPenggaris& d : t.elevasi) {
-        if (!d.major) continue;
-        d.kotak = QRect(0, d.pos - 7, t.kiri - 11, 14);
-        if (d.kotak.top() <= RULER_TOP || d.kotak.bottom() >= h) tinggalkan(d);
-    }
-
-    // Top ruler: world x in display units, from the band edge to the right edge.
-    const double xl = nilai_penggaris_x(mapToScene(QPoint(t.kiri, RULER_TOP)).x(), ppm);
-    const double xr = nilai_penggaris_x(mapToScene(QPoint(w, RULER_TOP)).x(), ppm);
-    const SkalaPenggaris sx = tick_penggaris(std::min(xl, xr), std::max(xl, xr));
-    for (const Tick& k : sx.tick) {
-        const int px = mapFromScene(QPointF(k.nilai * ppm, 0.0)).x();
-        if (px < t.kiri) continue;
-        TandaPenggaris d{px, k.major, {}, {}};
-        if (k.major) {
-            d.teks = qs(_fmt_ruler(k.nilai, sx.step));
-            const int teks = fm.horizontalAdvance(d.teks);
-            const int lebar = lebar_label_atas(teks);
-            d.kotak = QRect(px - lebar / 2, 0, lebar, RULER_TOP - 5);
-            // The text is centred in its box; only its own extent has to stay in the band.
-            const int kiri = d.kotak.left() + (lebar - teks) / 2;
-            if (kiri <= t.kiri || kiri + teks >= w) tinggalkan(d);
-        }
-        t.atas.push_back(std::move(d));
     }
     return t;
 }
@@ -413,11 +396,11 @@ void CanvasView::gambar_penggaris(QPainter& p, double elev0, double ppm) {
     // The bands and their edges take the painter as the marker left it; ticks, labels and
     // the corner box are drawn crisp.
     p.fillRect(QRect(0, 0, w, RULER_TOP), ruler_bg);
-    p.fillRect(QRect(0, 0, t.kiri, h), ruler_bg);
+    p.fillRect(QRect(0, 0, RULER_LEFT, h), ruler_bg);
     const QPen garis(ruler_line, 1);
     p.setPen(garis);
     p.drawLine(0, RULER_TOP, w, RULER_TOP);
-    p.drawLine(t.kiri, 0, t.kiri, h);
+    p.drawLine(RULER_LEFT, 0, RULER_LEFT, h);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(font_sumbu(false));
 
@@ -430,19 +413,19 @@ void CanvasView::gambar_penggaris(QPainter& p, double elev0, double ppm) {
     }
     for (const TandaPenggaris& d : t.elevasi) {
         p.setPen(garis);
-        p.drawLine(t.kiri - (d.major ? 9 : 4), d.pos, t.kiri, d.pos);
+        p.drawLine(RULER_LEFT - (d.major ? 9 : 4), d.pos, RULER_LEFT, d.pos);
         if (!d.major) continue;
         p.setPen(QPen(ruler_text, 1));
         p.drawText(d.kotak, Qt::AlignRight | Qt::AlignVCenter, d.teks);
     }
 
     // Corner box last, over label ends that reach into it.
-    p.fillRect(QRect(0, 0, t.kiri, RULER_TOP), ruler_bg);
+    p.fillRect(QRect(0, 0, RULER_LEFT, RULER_TOP), ruler_bg);
     p.setPen(garis);
-    p.drawLine(0, RULER_TOP, t.kiri, RULER_TOP);
-    p.drawLine(t.kiri, 0, t.kiri, RULER_TOP);
+    p.drawLine(0, RULER_TOP, RULER_LEFT, RULER_TOP);
+    p.drawLine(RULER_LEFT, 0, RULER_LEFT, RULER_TOP);
     p.setPen(QPen(ruler_text, 1));
-    p.drawText(QRect(0, 0, t.kiri - 4, RULER_TOP), Qt::AlignRight | Qt::AlignVCenter, qs(ruler_unit));
+    p.drawText(QRect(0, 0, RULER_LEFT - 4, RULER_TOP), Qt::AlignRight | Qt::AlignVCenter, qs(ruler_unit));
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {

@@ -25,12 +25,10 @@ class QPainter;
 
 namespace kavreno::ui {
 
-// The rulers as they are painted for a view's transform: the width of the elevation band,
-// never below RULER_LEFT and wide enough for its widest label, and each tick in viewport
-// pixels (x on the top ruler, y on the elevation ruler) with the box and text of its label
-// (majors only). A label box always holds its whole text, and a label is drawn whole or
-// not at all: one whose text would reach over the corner box or past the view's edge is
-// left out (its text and box empty, its tick kept).
+// The rulers as they are painted for a view's transform: each tick in viewport pixels (x on
+// the top ruler, y on the elevation ruler) with the box and text of its label (majors
+// only). The bands keep their fixed sizes; a label is drawn in its box, which cuts a text
+// longer than itself.
 struct TandaPenggaris {
     int pos = 0;
     bool major = false;
@@ -38,7 +36,6 @@ struct TandaPenggaris {
     QString teks;
 };
 struct TataPenggaris {
-    int kiri = RULER_LEFT;
     std::vector<TandaPenggaris> atas, elevasi;
 };
 

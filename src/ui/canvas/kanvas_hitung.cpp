@@ -170,10 +170,6 @@ double _nice_step(double rng, double target) {
     return 10.0 * mag;
 }
 
-int lebar_pita_elevasi(int lebar_teks) { return std::max(RULER_LEFT, lebar_teks + 11); }
-
-int lebar_label_atas(int lebar_teks) { return std::max(68, lebar_teks); }
-
 std::string _fmt_ruler(double v, double step) {
     if (step >= 1.0 && step == std::floor(step)) return fmt_num(v);
     return fmt_num(v, ".2f");

@@ -98,14 +98,6 @@ QColor warna_grid_major(const QColor& c);
 // Labelled tick spacing of a 1-2-5 ruler for a span: about span / target, never below it.
 double _nice_step(double rng, double target = 8.0);
 
-// The width of the elevation ruler band for a label of lebar_teks pixels: RULER_LEFT, or
-// more when the label would not fit whole between the band's left edge and its ticks
-// (11 px).
-int lebar_pita_elevasi(int lebar_teks);
-// The width of a top ruler label's box for a label of lebar_teks pixels: 68, or the
-// text's own width when that is more.
-int lebar_label_atas(int lebar_teks);
-
 // Ruler label: plain number for whole spacings of at least 1, else two decimals.
 std::string _fmt_ruler(double v, double step);
 

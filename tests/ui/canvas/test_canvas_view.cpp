@@ -525,48 +525,45 @@ TEST_F(Kanvas, RulersBandsAndOriginMarkerEdgesFollowTheMarker) {
     EXPECT_EQ(warna(g2, f2.x(), 21), QColor(WARNA_CANVAS));
 }
 
-// A model 10^9 m wide: every ruler label is whole. The elevation band grows to its widest
-// label (the origin's row shows the band's colour where the plain band would end) and the
-// top ruler's labels get boxes as wide as they are.
-TEST_F(Kanvas, RulerLabelsOfAHugeModelAreWhole) {
+// A model 10^9 m wide: the bands keep their sizes, whatever the labels; every major tick
+// is labelled in its fixed box (68 px centred on the tick above, the band less 11 px at the
+// left), and the painted band ends at its edge in the rows of the longest labels.
+TEST_F(Kanvas, RulerBandsKeepTheirSizeAndEveryMajorTickIsLabelled) {
     view->_grid_step = 0.0;
-    kotak(QRectF(0.0, -240.0, 1.2e10, 480.0));
-    view->fit_now();
-    const QImage g = gambar();
-    const QColor band("#F1F2F3");
-    const TataPenggaris t = view->tata_penggaris(0.0, PX_PER_M);
-    ASSERT_GT(t.kiri, RULER_LEFT);
-    int y = RULER_TOP + 2;  // a row with no label and no tick
-    auto bebas = [&](int yy) {
-        for (const TandaPenggaris& d : t.elevasi)
-            if (d.pos == yy || (d.major && d.kotak.top() <= yy && yy <= d.kotak.bottom())) return false;
-        return true;
-    };
-    while (y < 590 && !bebas(y)) ++y;
-    ASSERT_LT(y, 590);
-    // The edge is antialiased (the marker is in view): its pixels start at t.kiri - 1.
-    for (int x : {RULER_LEFT + 1, t.kiri - 2}) EXPECT_EQ(warna(g, x, y), band) << x << "," << y;
-    EXPECT_LT(warna(g, t.kiri - 1, y).lightness(), band.lightness());
-    const QFontMetrics fm(QFont(QStringLiteral("Segoe UI"), FS_AXIS));
-    int label = 0;
-    for (const auto* daftar : {&t.atas, &t.elevasi})
-        for (const TandaPenggaris& d : *daftar) {
+    for (const QRectF& r : {QRectF(0.0, -240.0, 1.2e10, 480.0), QRectF(0.0, -240.0, 1200.0, 480.0)}) {
+        scene->clear();
+        kotak(r);
+        view->fit_now();
+        SCOPED_TRACE(r.width());
+        const TataPenggaris t = view->tata_penggaris(0.0, PX_PER_M);
+        int label = 0;
+        for (const TandaPenggaris& d : t.atas) {
+            EXPECT_GE(d.pos, RULER_LEFT);
             if (!d.major) continue;
             ++label;
-            EXPECT_GE(d.kotak.width(), fm.horizontalAdvance(d.teks)) << d.teks.toStdString();
-            EXPECT_GE(d.kotak.left(), 0) << d.teks.toStdString();
+            EXPECT_FALSE(d.teks.isEmpty()) << "x = " << d.pos;
+            EXPECT_EQ(d.kotak, QRect(d.pos - 34, 0, 68, RULER_TOP - 5));
         }
-    EXPECT_GE(label, 6);
-    for (const TandaPenggaris& d : t.elevasi) {
-        if (d.major) {
-            EXPECT_LE(d.kotak.right(), t.kiri - 11) << d.teks.toStdString();
+        for (const TandaPenggaris& d : t.elevasi) {
+            EXPECT_GE(d.pos, RULER_TOP);
+            if (!d.major) continue;
+            ++label;
+            EXPECT_FALSE(d.teks.isEmpty()) << "y = " << d.pos;
+            EXPECT_EQ(d.kotak, QRect(0, d.pos - 7, RULER_LEFT - 11, 14));
+        }
+        EXPECT_GE(label, 6);
+        const QImage g = gambar();
+        const QPoint f = tepi_bebas(t);
+        ASSERT_LT(f.y(), 590);
+        // Right of the band's edge (two pixels when the marker left antialiasing on) the
+        // drawing begins, on every row.
+        EXPECT_EQ(warna(g, RULER_LEFT + 2, f.y()), QColor(WARNA_CANVAS));
+        for (const TandaPenggaris& d : t.elevasi) {
+            if (d.major) {
+                EXPECT_EQ(warna(g, RULER_LEFT + 2, d.pos - 4), QColor(WARNA_CANVAS)) << d.teks.toStdString();
+            }
         }
     }
-    // An ordinary drawing keeps the band of its own width.
-    scene->clear();
-    kotak(QRectF(0.0, -240.0, 1200.0, 480.0));
-    view->fit_now();
-    EXPECT_EQ(view->tata_penggaris(0.0, PX_PER_M).kiri, RULER_LEFT);
 }
 
 TEST_F(Kanvas, MarkerJustBelowTheViewStillShows) {

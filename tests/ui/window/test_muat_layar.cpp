@@ -319,11 +319,9 @@ TEST(DialogsFitTheScreen, AllMethodsAreReadable) {
 
 // The rulers of the main window as the program opens it on this screen, a new project and a
 // model 10^9 m wide, and as the view is then moved a few pixels at a time, so that a label
-// comes to every place near the ends: every label drawn lies whole inside its band, clear of
-// the corner box and of the view's edges. A label left out is one that would not: its tick
-// lies at an end.
-TEST(RulersFitTheScreen, EveryLabelIsWholeOrLeftOut) {
-    const QFontMetrics fm(QFont(QStringLiteral("Segoe UI"), FS_AXIS));
+// comes to every place near the ends: the bands keep their sizes, and every major tick is
+// labelled with its value in its fixed box, the ones at the ends included.
+TEST(RulersFitTheScreen, EveryMajorTickIsLabelledInItsBox) {
     for (const char* berkas : {"", KAVRENO_LAYAR_UJI "/wide-model.kvrno"}) {
         SCOPED_TRACE(std::string(*berkas ? berkas : "new project") + " at " + teks_layar());
         OpsiJendela opsi;
@@ -334,8 +332,8 @@ TEST(RulersFitTheScreen, EveryLabelIsWholeOrLeftOut) {
         CanvasView* v = intip(*w).view;
         ASSERT_TRUE(v->_elev_ruler.has_value());
         const auto [elev0, ppm] = *v->_elev_ruler;
+        int atas = 0, elevasi = 0, ujung = 0;
         const int lebar = v->viewport()->width(), tinggi = v->viewport()->height();
-        int atas = 0, elevasi = 0, tinggal = 0;
         const QPoint awal(v->horizontalScrollBar()->value(), v->verticalScrollBar()->value());
         for (int langkah = 0; langkah < 60; ++langkah) {
             v->horizontalScrollBar()->setValue(awal.x() + 3 * langkah);
@@ -343,33 +341,24 @@ TEST(RulersFitTheScreen, EveryLabelIsWholeOrLeftOut) {
             const TataPenggaris t = v->tata_penggaris(elev0, ppm);
             for (const TandaPenggaris& d : t.atas) {
                 if (!d.major) continue;
-                if (d.teks.isEmpty()) {
-                    ++tinggal;
-                    EXPECT_TRUE(d.pos - t.kiri < 68 || lebar - d.pos < 68) << "left out at x = " << d.pos;
-                    continue;
-                }
                 ++atas;
-                const int teks = fm.horizontalAdvance(d.teks);
-                const double kiri = d.kotak.left() + (d.kotak.width() - teks) / 2.0;
-                EXPECT_GT(kiri, t.kiri) << d.teks.toStdString() << " reaches over the corner box";
-                EXPECT_LT(kiri + teks, lebar) << d.teks.toStdString() << " passes the right edge";
+                if (d.pos - RULER_LEFT < 34 || lebar - d.pos < 34) ++ujung;
+                EXPECT_FALSE(d.teks.isEmpty()) << "x = " << d.pos;
+                EXPECT_EQ(d.kotak, QRect(d.pos - 34, 0, 68, RULER_TOP - 5));
             }
             for (const TandaPenggaris& d : t.elevasi) {
                 if (!d.major) continue;
-                if (d.teks.isEmpty()) {
-                    ++tinggal;
-                    EXPECT_TRUE(d.pos - RULER_TOP <= 7 || tinggi - d.pos <= 7) << "left out at y = " << d.pos;
-                    continue;
-                }
                 ++elevasi;
-                EXPECT_GT(d.kotak.top(), RULER_TOP) << d.teks.toStdString() << " reaches over the corner box";
-                EXPECT_LT(d.kotak.bottom(), tinggi) << d.teks.toStdString() << " passes the lower edge";
-                EXPECT_GE(d.kotak.left(), 0) << d.teks.toStdString();
+                if (d.pos - RULER_TOP <= 7 || tinggi - d.pos <= 7) ++ujung;
+                EXPECT_FALSE(d.teks.isEmpty()) << "y = " << d.pos;
+                EXPECT_EQ(d.kotak, QRect(0, d.pos - 7, RULER_LEFT - 11, 14));
             }
         }
-        // The view did move, and most labels stay.
+        // The view did move, both rulers were labelled, and labels came to the ends.
         EXPECT_NE(v->verticalScrollBar()->value(), awal.y());
         EXPECT_NE(v->horizontalScrollBar()->value(), awal.x());
-        EXPECT_GT(atas + elevasi, 10 * tinggal);
+        EXPECT_GT(atas, 0);
+        EXPECT_GT(elevasi, 0);
+        EXPECT_GT(ujung, 0);
     }
 }
