@@ -116,80 +116,6 @@ struct Dokumen {
     }
 };
 
-// The width of a text in points at a size, generously: Arial's advance widths (the
-// metrics of Liberation Sans) widened by 15 %, and digits at DejaVu Sans's 0.636 em, so
-// that a column fits its numbers in whichever sans-serif face the word processor has for
-// FONT (Word on Windows has FONT itself; LibreOffice on Linux falls back to DejaVu Sans).
-double lebar_teks_pt(std::string_view s, double pt) {
-    static constexpr short W[95] = {278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,
-                                    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,
-                                    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
-                                    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
-                                    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
-                                    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
-    double em = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= '0' && c <= '9') em += 0.636;
-        else if (c >= 0x20 && c < 0x7F) em += W[c - 0x20] * 1.15 / 1000.0;
-        else if (c >= 0xC0) em += 0.85;  // the lead byte of any other character
-    }
-    return em * pt;
-}
-
-// The widest space-free piece of a text (the narrowest a wrapping cell can become).
-double kata_terlebar_pt(std::string_view s, double pt) {
-    double m = 0;
-    std::size_t a = 0;
-    while (a <= s.size()) {
-        std::size_t b = s.find_first_of(" \n", a);
-        if (b == std::string_view::npos) b = s.size();
-        m = std::max(m, lebar_teks_pt(s.substr(a, b - a), pt));
-        a = b + 1;
-    }
-    return m;
-}
-
-}  // namespace
-
-// Column widths in twentieths of a point for a table in the text width: every column at
-// least as wide as its widest number and its longest word, the rest of the width shared
-// by how much text each column holds.
-std::vector<long> lebar_kolom_docx(const Blok& b, double head_pt, double body_pt, long tepi, long total) {
-    const std::size_t n = b.header.size();
-    std::vector<double> min(n, 0.0), mau(n, 0.0);
-    for (std::size_t c = 0; c < n; ++c) {
-        min[c] = kata_terlebar_pt(b.header[c], head_pt) * 1.08;  // headers are bold
-        mau[c] = lebar_teks_pt(b.header[c], head_pt) * 1.08;
-        for (const auto& row : b.rows) {
-            if (c >= row.size()) continue;
-            const std::string t = teks_sel(row[c]);
-            const double w = lebar_teks_pt(t, body_pt);
-            min[c] = std::max(min[c], sel_angka(row[c]) ? w : kata_terlebar_pt(t, body_pt));
-            mau[c] = std::max(mau[c], w);
-        }
-    }
-    std::vector<long> out(n);
-    double smin = 0, smau = 0;
-    for (std::size_t c = 0; c < n; ++c) {
-        min[c] = min[c] * 20.0 + double(2 * tepi) + 20.0;  // cell margins and the borders
-        mau[c] = std::max(min[c], mau[c] * 20.0 + double(2 * tepi) + 20.0);
-        smin += min[c];
-        smau += mau[c];
-    }
-    const double T = double(total);
-    for (std::size_t c = 0; c < n; ++c) {
-        double w;
-        if (smau <= T) w = mau[c] + (T - smau) * mau[c] / smau;          // room to spare: share it
-        else if (smin < T) w = min[c] + (T - smin) * (mau[c] - min[c]) / (smau - smin);
-        else w = min[c] * T / smin;                                        // too wide at any rate
-        out[c] = std::max(1L, std::lround(std::floor(w)));
-    }
-    return out;
-}
-
-namespace {
-
 const std::string PAGE_BREAK = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
 
 std::string sel_teks(const std::vector<Sel>& row, std::size_t c) {
@@ -197,23 +123,18 @@ std::string sel_teks(const std::vector<Sel>& row, std::size_t c) {
     return teks_sel(row[c]);
 }
 
-// `ikut`: the table's last row keeps with what follows the table (its notes and verdict).
-std::string tabel_xml(const Blok& b, bool ikut = false) {
+std::string tabel_xml(const Blok& b) {
     const std::size_t n = b.header.size();
     auto align = _alignment(b.header, b.rows);
     const double head_pt = n > 6 ? 7.5 : 8.5;
     const double font = n >= 8 ? 6.8 : b.rows.size() > 30 ? 7.6 : 8.2;
-    // Wide tables get narrower cell margins (about 1 mm) so that their numbers fit; the
-    // column widths come from the content, and a cell with a number never wraps.
-    const long tepi = n >= 8 ? 57 : 108;
-    const std::vector<long> lebar = lebar_kolom_docx(b, head_pt, double(setengah_poin(font)) / 2.0, tepi, LEBAR_TEKS);
+    // No widths of our own: the word processor lays the table out by its content. The file
+    // format still wants a grid, and it gets the one a table appended to a document has,
+    // the text width in equal shares.
+    const long lebar = LEBAR_TEKS / long(n);
     std::string t = "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/><w:jc w:val=\"center\"/>"
-                    "<w:tblLayout w:type=\"autofit\"/>";
-    if (tepi != 108)
-        t += "<w:tblCellMar><w:left w:w=\"" + teks_int(tepi) + "\" w:type=\"dxa\"/><w:right w:w=\"" + teks_int(tepi) +
-             "\" w:type=\"dxa\"/></w:tblCellMar>";
-    t += "<w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>";
-    for (std::size_t c = 0; c < n; ++c) t += "<w:gridCol w:w=\"" + teks_int(lebar[c]) + "\"/>";
+                    "<w:tblLayout w:type=\"autofit\"/><w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>";
+    for (std::size_t c = 0; c < n; ++c) t += "<w:gridCol w:w=\"" + teks_int(lebar) + "\"/>";
     t += "</w:tblGrid><w:tr><w:trPr><w:tblHeader w:val=\"true\"/></w:trPr>";
     for (const auto& h : b.header) {
         Run r{true, false, false, head_pt, "1F3648", std::string(FONT)};
@@ -229,9 +150,8 @@ std::string tabel_xml(const Blok& b, bool ikut = false) {
             if (c < b.rows[i].size() && sel_angka(b.rows[i][c])) tcpr += "<w:noWrap/>";
             tcpr += "<w:vAlign w:val=\"center\"/>";
             Run r{false, false, false, font, "", std::string(FONT)};
-            const bool terakhir = ikut && i + 1 == b.rows.size();
             t += "<w:tc><w:tcPr>" + tcpr + "</w:tcPr>" +
-                 para(Para{"", terakhir, std::nullopt, 0.0, word_align.at(align[c])}, run(sel_teks(b.rows[i], c), r)) + "</w:tc>";
+                 para(Para{"", false, std::nullopt, 0.0, word_align.at(align[c])}, run(sel_teks(b.rows[i], c), r)) + "</w:tc>";
         }
         t += "</w:tr>";
     }
@@ -319,18 +239,11 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
     long figure_no = 0;
     for (const PlanBagian& p : r.plan) {
         d.body += para(Para{"Heading1"}, run(p.number + ". " + p.title));
-        bool ikut_tabel = false;  // the paragraphs since the last table belong to it
         for (std::size_t pos = 0; pos < p.blocks->size(); ++pos) {
             const Blok& b = (*p.blocks)[pos];
             auto sub = p.subs.find(pos);
-            if (b.jenis != "p") ikut_tabel = b.jenis == "table" && !b.header.empty();
-            // A paragraph right after a table (a note, the verdict) belongs to it: the table's
-            // last row, the space after the table and every such paragraph but the last keep
-            // with what follows, so that the word processor never strands them on a page of
-            // their own.
-            const bool p_berikut = pos + 1 < p.blocks->size() && (*p.blocks)[pos + 1].jenis == "p";
             if (b.jenis == "p") {
-                d.body += para(Para{"", p_berikut && ikut_tabel}, run(b.judul, Run{false, false, false, 0, std::string(MUTED), ""}));
+                d.body += para(Para{}, run(b.judul, Run{false, false, false, 0, std::string(MUTED), ""}));
             } else if (b.jenis == "pre") {
                 d.body += para(Para{}, run(b.judul, Run{false, false, false, 7, "", "Consolas"}));
             } else if (b.jenis == "h") {
@@ -339,8 +252,8 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
                 if (sub != p.subs.end()) d.body += para(Para{"Heading2"}, run(sub->second.first + " " + sub->second.second));
                 // A table without columns is no valid Word table: its heading stays, the
                 // table is left out.
-                if (!b.header.empty()) d.body += tabel_xml(b, p_berikut);
-                d.body += para(Para{"", p_berikut && !b.header.empty(), std::nullopt, 1.0, ""}, "");
+                if (!b.header.empty()) d.body += tabel_xml(b);
+                d.body += para(Para{"", false, std::nullopt, 1.0, ""}, "");
             } else if (b.jenis == "image") {
                 if (b.png.empty()) continue;
                 ++figure_no;

@@ -4,6 +4,7 @@
 #include "laporan/laporan_berkas.hpp"
 #include "laporan/laporan_docx.hpp"
 #include "laporan/laporan_html.hpp"
+#include "laporan/laporan_huruf.hpp"
 #include "laporan/laporan_xlsx.hpp"
 #include "laporan/laporan_zip.hpp"
 
@@ -230,36 +231,65 @@ TEST(ReportCells, NumberCells) {
     for (const auto& [v, want] : kasus) EXPECT_EQ(sel_angka(v), want) << teks_sel(v);
 }
 
-// A wide table of numbers in the Word file: the columns share the text width, every column
-// holds its widest number on one line in DejaVu Sans (digits 0.636 em, the widest of the
-// faces a word processor may take for FONT), and number cells are marked not to wrap.
-TEST(ReportDocx, WideTableColumnsHoldTheirNumbers) {
-    std::vector<std::string> head{"Slice", "x [m]", "b [m]", "h [m]", "W [kN/m]", "\u03b1 [\u00b0]", "c [kPa]",
-                                  "\u03c6 [\u00b0]", "u [kPa]", "N [kN/m]", "S [kN/m]", "E [kN/m]", "X [kN/m]"};
+// The data tables of the Word file as a plain writer lays them out: the style's cell
+// margins, automatic layout with an automatic table width and no widths from the content,
+// the grid the text width in equal shares; every number cell keeps its number on one line.
+TEST(ReportDocx, TablesAreLaidOutByTheWordProcessor) {
+    struct Kasus {
+        std::size_t kolom, baris;
+        const char* angka;  // the text of every cell but the first of a row
+        bool adalah_angka;
+    };
+    const Kasus kasus[] = {{1, 3, "1.5", true}, {2, 1, "Spencer", false}, {7, 31, "107.497", true},
+                           {8, 2, "-16.075", true}, {13, 30, "-16.075", true}, {13, 5, "12.5 m", false}};
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(std::to_string(k.kolom) + " columns of " + k.angka);
+        std::vector<std::vector<Sel>> rows;
+        for (std::size_t i = 0; i < k.baris; ++i) {
+            std::vector<Sel> r{std::int64_t(i + 1)};
+            for (std::size_t c = 1; c < k.kolom; ++c) r.push_back(std::string(k.angka));
+            rows.push_back(r);
+        }
+        rows.push_back({});  // a row without cells: every cell empty
+        Laporan L{{"results", "Results", {blok_tabel("Slices", std::vector<std::string>(k.kolom, "W [kN/m]"), rows)}}};
+        const std::string d = bagian_paket(docx_bytes(L))["word/document.xml"];
+        const std::size_t a = d.find("<w:tblStyle w:val=\"TableGrid\"/>"), b = d.find("</w:tbl>", a);
+        ASSERT_NE(a, std::string::npos);
+        const std::string t = d.substr(a, b - a);
+        EXPECT_EQ(hitung(t, "<w:tblW w:w=\"0\" w:type=\"auto\"/>"), 1u);
+        EXPECT_EQ(hitung(t, "<w:tblLayout w:type=\"autofit\"/>"), 1u);
+        EXPECT_EQ(hitung(d, "<w:tblCellMar>"), 0u);
+        EXPECT_EQ(hitung(t, "<w:tcW"), 0u);
+        EXPECT_EQ(hitung(t, "<w:gridCol w:w=\"" + std::to_string(LEBAR_TEKS / long(k.kolom)) + "\"/>"), k.kolom);
+        EXPECT_EQ(hitung(t, "<w:gridCol "), k.kolom);
+        const std::size_t angka = k.baris * (k.adalah_angka ? k.kolom : 1);
+        EXPECT_EQ(hitung(t, "<w:noWrap/>"), angka);
+        EXPECT_EQ(hitung(t, "<w:keepNext/>"), 0u);
+    }
+}
+
+// Of the paragraphs of the body only the picture keeps with the next one (its caption):
+// a table's rows, the spacer after it and the notes that follow keep with nothing, and
+// the headings keep with what follows through their styles.
+TEST(ReportDocx, OnlyPicturesKeepWithTheNextParagraph) {
     std::vector<std::vector<Sel>> rows;
-    for (int i = 0; i < 30; ++i) {
-        std::vector<Sel> r{std::int64_t(i + 1)};
-        for (int c = 1; c < 13; ++c) r.push_back(std::string(c % 2 ? "-16.075" : "107.497"));
-        rows.push_back(r);
+    for (int i = 0; i < 3; ++i) rows.push_back(baris({std::int64_t(i + 1), "r" + std::to_string(i + 1)}));
+    Laporan L{{"results", "Results",
+               {blok_p("lead"), blok_tabel("Slices", {"No", "x"}, rows), blok_p("Note: one"), blok_p("Verification: ok"),
+                blok_tabel("Other", {"No", "x"}, rows), blok_tabel("Last", {"No", "x"}, rows), blok_gambar("pic", png_palsu(50, 40)),
+                blok_p("after")}}};
+    const std::string d = bagian_paket(docx_bytes(L, "T"))["word/document.xml"];
+    const std::regex para("<w:p>(<w:pPr>.*?</w:pPr>)?(.*?)</w:p>");
+    std::vector<std::string> tetap;  // the paragraphs that keep with the next one
+    std::size_t spacer = 0;
+    for (auto it = std::sregex_iterator(d.begin(), d.end(), para); it != std::sregex_iterator(); ++it) {
+        const std::string ppr = (*it)[1], isi = (*it)[2];
+        if (ppr.find("<w:keepNext/>") != std::string::npos) tetap.push_back(isi.find("<w:drawing>") != std::string::npos ? "picture" : isi);
+        if (ppr == "<w:pPr><w:spacing w:after=\"20\"/></w:pPr>" && isi.empty()) ++spacer;
     }
-    const Blok b = blok_tabel("Slices", head, rows);
-    const double pt = double(setengah_poin(6.8)) / 2.0;
-    const std::vector<long> w = lebar_kolom_docx(b, 7.5, pt, 57, LEBAR_TEKS);
-    ASSERT_EQ(w.size(), 13u);
-    long sum = 0;
-    for (long x : w) sum += x;
-    EXPECT_LE(sum, LEBAR_TEKS);
-    EXPECT_GE(sum, LEBAR_TEKS - 13);
-    // In DejaVu Sans a digit is 0.636 em, the point 0.318 and the hyphen-minus 0.361:
-    // "107.497" and "-16.075", plus the cell margins.
-    for (std::size_t c = 1; c < 13; ++c) {
-        const double em = c % 2 ? 5 * 0.636 + 0.318 + 0.361 : 6 * 0.636 + 0.318;
-        EXPECT_GE(double(w[c]), em * pt * 20.0 + 2 * 57) << c;
-    }
-    Laporan L{{"results", "Results", {b, blok_tabel("Notes", {"Item", "Value"}, {baris({"Method", "Spencer"})})}}};
-    const std::string d = bagian_paket(docx_bytes(L))["word/document.xml"];
-    EXPECT_EQ(hitung(d, "<w:noWrap/>"), 30u * 13u);
-    EXPECT_NE(d.find("<w:tblCellMar><w:left w:w=\"57\" w:type=\"dxa\"/>"), std::string::npos);
+    EXPECT_EQ(tetap, std::vector<std::string>{"picture"});
+    EXPECT_EQ(spacer, 3u);
+    EXPECT_NE(d.find("<w:pPr><w:keepNext/><w:spacing w:after=\"0\"/><w:jc w:val=\"center\"/></w:pPr><w:r><w:drawing>"), std::string::npos);
 }
 
 TEST(ReportXml, CleaningKeepsWhatXmlAllows) {
@@ -319,45 +349,6 @@ TEST(ReportDocx, PackageStructure) {
     EXPECT_EQ(setengah_poin(6.8), 14);
     EXPECT_EQ(setengah_poin(7.6), 15);
     EXPECT_EQ(setengah_poin(8.2), 16);
-}
-
-// In the Word file a note or verdict right after a table keeps with it: the table's last
-// row, the space after the table and every such paragraph but the last keep with the next.
-TEST(ReportDocx, ParagraphsAfterATableKeepWithIt) {
-    std::vector<std::vector<Sel>> rows;
-    for (int i = 0; i < 3; ++i) rows.push_back(baris({std::int64_t(i + 1), "r" + std::to_string(i + 1)}));
-    Laporan L{{"results", "Results",
-               {blok_p("lead"), blok_tabel("Slices", {"No", "x"}, rows), blok_p("Note: one"), blok_p("Verification: ok"),
-                blok_tabel("Other", {"No", "x"}, rows), blok_tabel("Last", {"No", "x"}, rows)}}};
-    const std::string d = bagian_paket(docx_bytes(L, "T"))["word/document.xml"];
-    const std::regex para("<w:p>(<w:pPr>.*?</w:pPr>)?(<w:r>.*?</w:r>)?</w:p>");
-    const std::string keep = "<w:keepNext/>";
-    std::vector<std::pair<std::string, bool>> urutan;  // (text, keeps with next) of every paragraph
-    for (auto it = std::sregex_iterator(d.begin(), d.end(), para); it != std::sregex_iterator(); ++it) {
-        std::smatch t;
-        const std::string r = (*it)[2];
-        std::regex_search(r, t, std::regex("<w:t[^>]*>([^<]*)</w:t>"));
-        urutan.emplace_back(t.empty() ? "" : t[1].str(), (*it)[1].str().find(keep) != std::string::npos);
-    }
-    auto cari = [&](const std::string& teks, std::size_t dari = 0) {
-        for (std::size_t i = dari; i < urutan.size(); ++i)
-            if (urutan[i].first == teks) return i;
-        return urutan.size();
-    };
-    const std::size_t lead = cari("lead");
-    ASSERT_LT(lead, urutan.size());
-    const std::size_t r3 = cari("r3", lead), catatan = cari("Note: one", lead);
-    ASSERT_LT(catatan, urutan.size());
-    EXPECT_FALSE(urutan[lead].second);
-    EXPECT_FALSE(urutan[cari("r2", lead)].second);  // rows before the last break freely
-    EXPECT_TRUE(urutan[r3].second);                 // the last row: its number cell
-    EXPECT_TRUE(urutan[r3 - 1].second);             // and its other cell
-    EXPECT_EQ(catatan, r3 + 2);
-    EXPECT_TRUE(urutan[r3 + 1].second);             // the space after the table
-    EXPECT_TRUE(urutan[catatan].second);
-    EXPECT_FALSE(urutan[catatan + 1].second);       // the verdict ends the group
-    // Tables followed by another table or by nothing keep nothing.
-    for (std::size_t i = catatan + 1; i < urutan.size(); ++i) EXPECT_FALSE(urutan[i].second) << i << " " << urutan[i].first;
 }
 
 // Without numbered sections the Word file is its cover: no contents page, no page break.
@@ -440,6 +431,24 @@ TEST(ReportXlsx, SheetNamesAndWidths) {
         EXPECT_EQ(sheet_name(besar, u), besar);
         EXPECT_EQ(sheet_name(kecil, u), std::string(kecil) + "_2") << kecil;
     }
+    // The capital sigma lowers to the final form at the end of a word (a cased letter before
+    // it, past any case-ignorable characters, and none after it), to the medial form
+    // elsewhere; two names are one when their lower cases are.
+    struct Sigma {
+        const char* a;
+        const char* b;
+        bool satu;  // one name: the second gets a suffix
+    };
+    for (const Sigma& k : {Sigma{"ΑΣ", "ας", true}, {"ΣΑ", "σα", true}, {"ΑΣ", "ασ", false}, {"ΟΔΟΣ ΟΔΟΣ", "οδος οδος", true},
+                           {"ΟΔΟΣ ΟΔΟΣ", "οδοσ οδος", false}, {"Α\u0301Σ", "α\u0301ς", true}, {"ΑΣ\u0301", "ας\u0301", true},
+                           {"Σ", "σ", true}, {"Σ", "ς", false}, {"1Σ", "1σ", true}, {"ΑΣ.Β", "ασ.β", true},
+                           {"Α.Σ", "α.ς", true}, {"ΑΣ'Β", "ασ'β", true}, {"ΑΣΑ", "ασα", true}, {"AΣ", "aς", true}}) {
+        std::set<std::string> u;
+        EXPECT_EQ(sheet_name(k.a, u), k.a);
+        EXPECT_EQ(sheet_name(k.b, u), std::string(k.b) + (k.satu ? "_2" : "")) << k.a << " and " << k.b;
+    }
+    EXPECT_EQ(huruf_kecil("ΟΔΟΣ ΟΔΟΣ"), "οδος οδος");
+    EXPECT_EQ(huruf_kecil("ΑΣ\xff"), "ας\xff");  // a byte that starts no character is no letter
     EXPECT_EQ(huruf_kolom(1), "A");
     EXPECT_EQ(huruf_kolom(26), "Z");
     EXPECT_EQ(huruf_kolom(27), "AA");
@@ -465,6 +474,23 @@ TEST(ReportXlsx, WorkbookContent) {
     for (int st : {3, 4}) EXPECT_EQ(format_angka(parts["xl/styles.xml"], st), "") << st;
     EXPECT_EQ(parts["xl/styles.xml"].find("<numFmt"), std::string::npos);
     EXPECT_NE(s1.find("<c r=\"C3\" s=\"3\"/>"), std::string::npos);  // NaN: an empty cell
+    // A none value and a cell past the end of a short row: empty cells with the body format
+    // of their row, no value and no text mark; an empty text is still text.
+    const std::string pendek = bagian_paket(xlsx_bytes(Laporan{{"r", "Short", {blok_tabel("Short", {"a", "b", "c", "d"},
+        {baris({std::int64_t(1), std::monostate{}}), baris({std::monostate{}, true, std::string(), std::monostate{}, "dropped"}),
+         baris({})})}}}).first)["xl/worksheets/sheet1.xml"];
+    const std::pair<const char*, const char*> kosong_sel[] = {
+        {"B3", "<c r=\"B3\" s=\"3\"/>"}, {"C3", "<c r=\"C3\" s=\"3\"/>"}, {"D3", "<c r=\"D3\" s=\"3\"/>"},
+        {"A4", "<c r=\"A4\" s=\"4\"/>"}, {"C4", "<c r=\"C4\" s=\"4\" t=\"inlineStr\"><is><t xml:space=\"preserve\"></t></is></c>"},
+        {"D4", "<c r=\"D4\" s=\"4\"/>"}, {"A5", "<c r=\"A5\" s=\"3\"/>"}, {"D5", "<c r=\"D5\" s=\"3\"/>"},
+    };
+    for (const auto& [ref, xml] : kosong_sel) {
+        const std::size_t at = pendek.find(std::string("<c r=\"") + ref + "\"");
+        ASSERT_NE(at, std::string::npos) << ref;
+        EXPECT_EQ(pendek.substr(at, std::string_view(xml).size()), xml) << ref;
+    }
+    EXPECT_EQ(pendek.find("dropped"), std::string::npos);
+    EXPECT_EQ(pendek.find("<c r=\"E"), std::string::npos);  // nothing past the last header
     EXPECT_NE(s1.find("<c r=\"A4\" s=\"4\">"), std::string::npos);
     EXPECT_NE(s1.find("orientation=\"portrait\""), std::string::npos);
     EXPECT_NE(s1.find("<col min=\"2\" max=\"2\" width=\"11\""), std::string::npos);
@@ -481,37 +507,34 @@ TEST(ReportXlsx, WorkbookContent) {
     EXPECT_NE(p0["xl/worksheets/sheet1.xml"].find("(no tables in the selected sections)"), std::string::npos);
 }
 
-// The sheets of a report with anchors (input and results) and a random search: every name
-// fits the 31-character limit whole, none repeats another, and each says what it holds
-// rather than carrying a cut title or a number suffix.
-TEST(ReportXlsx, SheetNamesFitAndSayWhatTheyHold) {
+// The sheets of a report with anchors (input and results) and a random search: each is
+// named by its table's title (or its section's, for an untitled table), cut to 28
+// characters, with a suffix where an earlier sheet has the name; A1 keeps the whole title.
+TEST(ReportXlsx, SheetsAreNamedByTheirTitles) {
     Json p = kavreno::project::load_project(KAVRENO_DATA_UJI "/anchor-infinite.kvrno");
     p["analysis"]["mode"] = "random";
     p["analysis"]["random"]["n_init"] = 3;
     p["analysis"]["random"]["n_per"] = 3;
     const Laporan L = susun(p, kavreno::project::run(p));
-    const std::string wb = bagian_paket(xlsx_bytes(L, "T").first)["xl/workbook.xml"];
+    const auto parts = bagian_paket(xlsx_bytes(L, "T").first);
+    const std::string& wb = parts.at("xl/workbook.xml");
     const std::regex nama("<sheet name=\"([^\"]*)\"");
     std::vector<std::string> semua;
     for (auto it = std::sregex_iterator(wb.begin(), wb.end(), nama); it != std::sregex_iterator(); ++it) semua.push_back((*it)[1]);
+    std::vector<std::string> judul;  // the base text of each table, in order
+    for (const Bagian& b : L)
+        for (const Blok& t : b.blocks)
+            if (t.jenis == "table") judul.push_back(t.judul.empty() ? b.title : t.judul);
+    ASSERT_EQ(semua.size(), judul.size());
     ASSERT_GE(semua.size(), 5u);
-    std::set<std::string> kecil;
-    for (const std::string& n : semua) {
-        std::size_t titik_kode = 0;
-        for (unsigned char c : n) titik_kode += (c & 0xC0) != 0x80;
-        EXPECT_LE(titik_kode, 31u) << n;
-        EXPECT_FALSE(std::regex_search(n, std::regex("_[0-9]+$"))) << n;
-        std::string k = n;
-        for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_TRUE(kecil.insert(k).second) << n;
+    for (std::size_t i = 0; i < semua.size(); ++i) {
+        const std::string stem = std::regex_replace(semua[i], std::regex("_[0-9]+$"), "");
+        EXPECT_EQ(judul[i].rfind(stem, 0), 0u) << semua[i] << " for " << judul[i];
+        EXPECT_NE(parts.at("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml").find(">" + judul[i] + "</t>"), std::string::npos)
+            << judul[i];
     }
-    for (const char* n : {"Anchors", "Anchor forces", "Random search top 10", "Results"})
+    for (const char* n : {"Anchors", "Anchors_2", "Random search \u2014 10 most crit", "Results"})
         EXPECT_NE(std::find(semua.begin(), semua.end(), n), semua.end()) << n;
-    // The sheet's own first cell keeps the whole title.
-    bool utuh = false;
-    for (const auto& [jalur, isi] : bagian_paket(xlsx_bytes(L, "T").first))
-        utuh = utuh || (jalur.rfind("xl/worksheets/", 0) == 0 && isi.find("Random search \u2014 10 most critical of 9 trial surfaces") != std::string::npos);
-    EXPECT_TRUE(utuh);
 }
 
 // The workbooks of both examples: every measured value is a number cell holding the
