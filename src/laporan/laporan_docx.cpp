@@ -116,6 +116,80 @@ struct Dokumen {
     }
 };
 
+// The width of a text in points at a size, generously: Arial's advance widths (the
+// metrics of Liberation Sans) widened by 15 %, and digits at DejaVu Sans's 0.636 em, so
+// that a column fits its numbers in whichever sans-serif face the word processor has for
+// FONT (Word on Windows has FONT itself; LibreOffice on Linux falls back to DejaVu Sans).
+double lebar_teks_pt(std::string_view s, double pt) {
+    static constexpr short W[95] = {278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,
+                                    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,
+                                    1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,
+                                    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,
+                                    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+                                    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+    double em = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= '0' && c <= '9') em += 0.636;
+        else if (c >= 0x20 && c < 0x7F) em += W[c - 0x20] * 1.15 / 1000.0;
+        else if (c >= 0xC0) em += 0.85;  // the lead byte of any other character
+    }
+    return em * pt;
+}
+
+// The widest space-free piece of a text (the narrowest a wrapping cell can become).
+double kata_terlebar_pt(std::string_view s, double pt) {
+    double m = 0;
+    std::size_t a = 0;
+    while (a <= s.size()) {
+        std::size_t b = s.find_first_of(" \n", a);
+        if (b == std::string_view::npos) b = s.size();
+        m = std::max(m, lebar_teks_pt(s.substr(a, b - a), pt));
+        a = b + 1;
+    }
+    return m;
+}
+
+}  // namespace
+
+// Column widths in twentieths of a point for a table in the text width: every column at
+// least as wide as its widest number and its longest word, the rest of the width shared
+// by how much text each column holds.
+std::vector<long> lebar_kolom_docx(const Blok& b, double head_pt, double body_pt, long tepi, long total) {
+    const std::size_t n = b.header.size();
+    std::vector<double> min(n, 0.0), mau(n, 0.0);
+    for (std::size_t c = 0; c < n; ++c) {
+        min[c] = kata_terlebar_pt(b.header[c], head_pt) * 1.08;  // headers are bold
+        mau[c] = lebar_teks_pt(b.header[c], head_pt) * 1.08;
+        for (const auto& row : b.rows) {
+            if (c >= row.size()) continue;
+            const std::string t = teks_sel(row[c]);
+            const double w = lebar_teks_pt(t, body_pt);
+            min[c] = std::max(min[c], sel_angka(row[c]) ? w : kata_terlebar_pt(t, body_pt));
+            mau[c] = std::max(mau[c], w);
+        }
+    }
+    std::vector<long> out(n);
+    double smin = 0, smau = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        min[c] = min[c] * 20.0 + double(2 * tepi) + 20.0;  // cell margins and the borders
+        mau[c] = std::max(min[c], mau[c] * 20.0 + double(2 * tepi) + 20.0);
+        smin += min[c];
+        smau += mau[c];
+    }
+    const double T = double(total);
+    for (std::size_t c = 0; c < n; ++c) {
+        double w;
+        if (smau <= T) w = mau[c] + (T - smau) * mau[c] / smau;          // room to spare: share it
+        else if (smin < T) w = min[c] + (T - smin) * (mau[c] - min[c]) / (smau - smin);
+        else w = min[c] * T / smin;                                        // too wide at any rate
+        out[c] = std::max(1L, std::lround(std::floor(w)));
+    }
+    return out;
+}
+
+namespace {
+
 const std::string PAGE_BREAK = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
 
 std::string sel_teks(const std::vector<Sel>& row, std::size_t c) {
@@ -123,18 +197,38 @@ std::string sel_teks(const std::vector<Sel>& row, std::size_t c) {
     return teks_sel(row[c]);
 }
 
+// Whether every number of a table fits its column on one line when the columns share the
+// text width equally, with the default cell margins.
+bool angka_muat(const Blok& b, double body_pt) {
+    const double bagian = double(LEBAR_TEKS / long(b.header.size()));
+    for (const auto& row : b.rows)
+        for (std::size_t c = 0; c < row.size() && c < b.header.size(); ++c)
+            if (sel_angka(row[c]) && lebar_teks_pt(teks_sel(row[c]), body_pt) * 20.0 + 2 * 108 + 20.0 > bagian) return false;
+    return true;
+}
+
 std::string tabel_xml(const Blok& b) {
     const std::size_t n = b.header.size();
     auto align = _alignment(b.header, b.rows);
     const double head_pt = n > 6 ? 7.5 : 8.5;
     const double font = n >= 8 ? 6.8 : b.rows.size() > 30 ? 7.6 : 8.2;
-    // No widths of our own: the word processor lays the table out by its content. The file
-    // format still wants a grid, and it gets the one a table appended to a document has,
-    // the text width in equal shares.
-    const long lebar = LEBAR_TEKS / long(n);
+    const double body_pt = double(setengah_poin(font)) / 2.0;
+    // No widths of our own where the numbers fit: the file format wants a grid, and the
+    // table gets the one a table appended to a document has, the text width in equal
+    // shares. A word processor that keeps the grid (LibreOffice) splits a number too wide
+    // for its share over two lines ("107.49" over "7"), whatever its cell's no-wrap mark,
+    // and the halves read as other numbers: such a table gets columns as wide as its
+    // numbers, and with eight columns or more narrower cell margins (about 1 mm).
+    const bool sama = angka_muat(b, body_pt);
+    const long tepi = !sama && n >= 8 ? 57 : 108;
+    const std::vector<long> lebar = sama ? std::vector<long>(n, LEBAR_TEKS / long(n)) : lebar_kolom_docx(b, head_pt, body_pt, tepi, LEBAR_TEKS);
     std::string t = "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/><w:jc w:val=\"center\"/>"
-                    "<w:tblLayout w:type=\"autofit\"/><w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>";
-    for (std::size_t c = 0; c < n; ++c) t += "<w:gridCol w:w=\"" + teks_int(lebar) + "\"/>";
+                    "<w:tblLayout w:type=\"autofit\"/>";
+    if (tepi != 108)
+        t += "<w:tblCellMar><w:left w:w=\"" + teks_int(tepi) + "\" w:type=\"dxa\"/><w:right w:w=\"" + teks_int(tepi) +
+             "\" w:type=\"dxa\"/></w:tblCellMar>";
+    t += "<w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>";
+    for (std::size_t c = 0; c < n; ++c) t += "<w:gridCol w:w=\"" + teks_int(lebar[c]) + "\"/>";
     t += "</w:tblGrid><w:tr><w:trPr><w:tblHeader w:val=\"true\"/></w:trPr>";
     for (const auto& h : b.header) {
         Run r{true, false, false, head_pt, "1F3648", std::string(FONT)};

@@ -231,23 +231,60 @@ TEST(ReportCells, NumberCells) {
     for (const auto& [v, want] : kasus) EXPECT_EQ(sel_angka(v), want) << teks_sel(v);
 }
 
+// A wide table of numbers in the Word file: the columns share the text width, every column
+// holds its widest number on one line in DejaVu Sans (digits 0.636 em, the widest of the
+// faces a word processor may take for FONT), and number cells are marked not to wrap.
+TEST(ReportDocx, WideTableColumnsHoldTheirNumbers) {
+    std::vector<std::string> head{"Slice", "x [m]", "b [m]", "h [m]", "W [kN/m]", "\u03b1 [\u00b0]", "c [kPa]",
+                                  "\u03c6 [\u00b0]", "u [kPa]", "N [kN/m]", "S [kN/m]", "E [kN/m]", "X [kN/m]"};
+    std::vector<std::vector<Sel>> rows;
+    for (int i = 0; i < 30; ++i) {
+        std::vector<Sel> r{std::int64_t(i + 1)};
+        for (int c = 1; c < 13; ++c) r.push_back(std::string(c % 2 ? "-16.075" : "107.497"));
+        rows.push_back(r);
+    }
+    const Blok b = blok_tabel("Slices", head, rows);
+    const double pt = double(setengah_poin(6.8)) / 2.0;
+    const std::vector<long> w = lebar_kolom_docx(b, 7.5, pt, 57, LEBAR_TEKS);
+    ASSERT_EQ(w.size(), 13u);
+    long sum = 0;
+    for (long x : w) sum += x;
+    EXPECT_LE(sum, LEBAR_TEKS);
+    EXPECT_GE(sum, LEBAR_TEKS - 13);
+    // In DejaVu Sans a digit is 0.636 em, the point 0.318 and the hyphen-minus 0.361:
+    // "107.497" and "-16.075", plus the cell margins.
+    for (std::size_t c = 1; c < 13; ++c) {
+        const double em = c % 2 ? 5 * 0.636 + 0.318 + 0.361 : 6 * 0.636 + 0.318;
+        EXPECT_GE(double(w[c]), em * pt * 20.0 + 2 * 57) << c;
+    }
+    Laporan L{{"results", "Results", {b, blok_tabel("Notes", {"Item", "Value"}, {baris({"Method", "Spencer"})})}}};
+    const std::string d = bagian_paket(docx_bytes(L))["word/document.xml"];
+    EXPECT_EQ(hitung(d, "<w:noWrap/>"), 30u * 13u);
+    EXPECT_NE(d.find("<w:tblCellMar><w:left w:w=\"57\" w:type=\"dxa\"/>"), std::string::npos);
+}
+
 // The data tables of the Word file as a plain writer lays them out: the style's cell
-// margins, automatic layout with an automatic table width and no widths from the content,
-// the grid the text width in equal shares; every number cell keeps its number on one line.
+// margins, automatic layout with an automatic table width and the grid the text width in
+// equal shares, wherever every number fits its share on one line; every number cell is
+// marked not to wrap. Only a table whose numbers would not fit gets columns as wide as
+// its numbers (and, with eight columns or more, narrower cell margins).
 TEST(ReportDocx, TablesAreLaidOutByTheWordProcessor) {
     struct Kasus {
         std::size_t kolom, baris;
-        const char* angka;  // the text of every cell but the first of a row
-        bool adalah_angka;
+        const char* isi;  // the text of every cell but the first of a row
+        bool angka;       // it is a number
+        bool sama;        // the grid is the text width in equal shares
     };
-    const Kasus kasus[] = {{1, 3, "1.5", true}, {2, 1, "Spencer", false}, {7, 31, "107.497", true},
-                           {8, 2, "-16.075", true}, {13, 30, "-16.075", true}, {13, 5, "12.5 m", false}};
+    const Kasus kasus[] = {{1, 3, "1.5", true, true},          {2, 1, "Spencer", false, true},
+                           {7, 31, "107.497", true, true},     {8, 2, "-16.075", true, true},
+                           {13, 30, "12.5 m", false, true},    {13, 5, "1.5", true, true},
+                           {13, 30, "-16.075", true, false},   {4, 2, "-1234567890123456789012345.5", true, false}};
     for (const Kasus& k : kasus) {
-        SCOPED_TRACE(std::to_string(k.kolom) + " columns of " + k.angka);
+        SCOPED_TRACE(std::to_string(k.kolom) + " columns of " + k.isi);
         std::vector<std::vector<Sel>> rows;
         for (std::size_t i = 0; i < k.baris; ++i) {
             std::vector<Sel> r{std::int64_t(i + 1)};
-            for (std::size_t c = 1; c < k.kolom; ++c) r.push_back(std::string(k.angka));
+            for (std::size_t c = 1; c < k.kolom; ++c) r.push_back(std::string(k.isi));
             rows.push_back(r);
         }
         rows.push_back({});  // a row without cells: every cell empty
@@ -258,12 +295,17 @@ TEST(ReportDocx, TablesAreLaidOutByTheWordProcessor) {
         const std::string t = d.substr(a, b - a);
         EXPECT_EQ(hitung(t, "<w:tblW w:w=\"0\" w:type=\"auto\"/>"), 1u);
         EXPECT_EQ(hitung(t, "<w:tblLayout w:type=\"autofit\"/>"), 1u);
-        EXPECT_EQ(hitung(d, "<w:tblCellMar>"), 0u);
         EXPECT_EQ(hitung(t, "<w:tcW"), 0u);
-        EXPECT_EQ(hitung(t, "<w:gridCol w:w=\"" + std::to_string(LEBAR_TEKS / long(k.kolom)) + "\"/>"), k.kolom);
         EXPECT_EQ(hitung(t, "<w:gridCol "), k.kolom);
-        const std::size_t angka = k.baris * (k.adalah_angka ? k.kolom : 1);
-        EXPECT_EQ(hitung(t, "<w:noWrap/>"), angka);
+        const std::string sama = "<w:gridCol w:w=\"" + std::to_string(LEBAR_TEKS / long(k.kolom)) + "\"/>";
+        if (k.sama) {
+            EXPECT_EQ(hitung(t, sama), k.kolom);
+            EXPECT_EQ(hitung(d, "<w:tblCellMar>"), 0u);
+        } else {
+            EXPECT_LT(hitung(t, sama), k.kolom);
+            EXPECT_EQ(hitung(d, "<w:tblCellMar>"), k.kolom >= 8 ? 1u : 0u);
+        }
+        EXPECT_EQ(hitung(t, "<w:noWrap/>"), k.baris * (k.angka ? k.kolom : 1));
         EXPECT_EQ(hitung(t, "<w:keepNext/>"), 0u);
     }
 }
