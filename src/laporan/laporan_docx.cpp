@@ -318,17 +318,15 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
         d.body += "</w:tbl>";
     }
     if (!r.notes.empty()) d.styled("Notes. " + r.notes, 8.5, MUTED, false, false, "", std::nullopt, 18.0);
-    // A report without numbered sections is its cover alone: no contents page and no
-    // page break that would open an empty page after it.
-    if (!r.plan.empty()) {
-        d.body += PAGE_BREAK;
-        d.styled("Table of Contents", 14, BRAND, true, false, "", 8.0);
-        d.body += "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> TOC \\o \"1-2\" \\h \\z \\u "
-                  "</w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:t>" +
-                  xml_esc("Right-click here and choose \u201cUpdate Field\u201d to build the contents.") +
-                  "</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
-        d.body += PAGE_BREAK;
-    }
+    // The contents page and the page break after it stand in every report, also one
+    // without numbered sections.
+    d.body += PAGE_BREAK;
+    d.styled("Table of Contents", 14, BRAND, true, false, "", 8.0);
+    d.body += "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> TOC \\o \"1-2\" \\h \\z \\u "
+              "</w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:t>" +
+              xml_esc("Right-click here and choose \u201cUpdate Field\u201d to build the contents.") +
+              "</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+    d.body += PAGE_BREAK;
     // Body.
     long figure_no = 0;
     for (const PlanBagian& p : r.plan) {

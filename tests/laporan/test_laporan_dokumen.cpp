@@ -393,17 +393,19 @@ TEST(ReportDocx, PackageStructure) {
     EXPECT_EQ(setengah_poin(8.2), 16);
 }
 
-// Without numbered sections the Word file is its cover: no contents page, no page break.
-TEST(ReportDocx, AReportWithoutSectionsIsItsCover) {
+// Without numbered sections the Word file still has its contents page with the field and
+// the page break after it, so that it ends on an empty page.
+TEST(ReportDocx, AReportWithoutSectionsKeepsItsContentsPage) {
     const std::string pecah = "<w:br w:type=\"page\"/>";
-    for (const Laporan& L : {Laporan{}, Laporan{laporan_contoh()[0]}}) {
+    for (const Laporan& L : {Laporan{}, Laporan{laporan_contoh()[0]}, laporan_contoh()}) {
         const std::string d = bagian_paket(docx_bytes(L, "Dam"))["word/document.xml"];
         EXPECT_NE(d.find(">Dam<"), std::string::npos);
-        EXPECT_EQ(hitung(d, pecah), 0u);
-        EXPECT_EQ(d.find("Table of Contents"), std::string::npos);
+        EXPECT_EQ(hitung(d, pecah), 2u);
+        EXPECT_EQ(hitung(d, ">Table of Contents<"), 1u);
+        EXPECT_EQ(hitung(d, " TOC \\o \"1-2\" \\h \\z \\u "), 1u);
+        EXPECT_LT(d.find(">Table of Contents<"), d.rfind(pecah));
     }
-    EXPECT_EQ(hitung(bagian_paket(docx_bytes(laporan_contoh(), "Dam"))["word/document.xml"], pecah), 2u);
-    // The HTML likewise: no break after a cover that nothing follows.
+    // The HTML page has no break after a cover that nothing follows.
     EXPECT_EQ(_report_html(Laporan{laporan_contoh()[0]}, "Dam").find(std::string(BREAK)), std::string::npos);
     EXPECT_EQ(hitung(_report_html(laporan_contoh(), "Dam"), std::string(BREAK)), 2u);
 }
