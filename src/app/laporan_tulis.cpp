@@ -109,9 +109,8 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
                 const auto it = a.is_string() ? nama.find(a.get<std::string>()) : nama.end();
                 rows.push_back({"L" + teks_int(++no), it == nama.end() ? std::string("\u2014") : it->second});
             }
-            Blok asg = blok_tabel("Assignment", {"Layer", "Soil"}, std::move(rows));
-            asg.lembar = "S" + k + " Assignment";
-            out.push_back({"materials_s" + k, nama_tahap_dari(q) + ": Assignment", {std::move(asg)}});
+            out.push_back({"materials_s" + k, nama_tahap_dari(q) + ": Assignment",
+                           {blok_tabel("Assignment", {"Layer", "Soil"}, std::move(rows))}});
         }
         const std::size_t n_analisis = daftar(kunci(q, "analyses")).size();
         for (std::size_t m = 0; m < n_analisis; ++m) {
@@ -156,9 +155,6 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
                     b.key == "pictures")
                     continue;
                 if (m >= 1 && b.key != "analysis" && b.key != "results") continue;
-                // Every stage and analysis repeats the same tables: their sheets say whose they are.
-                for (Blok& t : b.blocks)
-                    if (t.jenis == "table") t.lembar = "S" + k + " A" + j + " " + (!t.lembar.empty() ? t.lembar : !t.judul.empty() ? t.judul : b.title);
                 out.push_back({b.key + "_s" + k + "a" + j, label + ": " + b.title, std::move(b.blocks)});
             }
             if (gagal)

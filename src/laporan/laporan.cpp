@@ -104,12 +104,6 @@ std::string kali_n(const Json& v, double f, int nd = 3) {
     return _n(angka(v) * f, nd);
 }
 
-// A table block with the name a workbook gives its sheet.
-Blok dengan_lembar(Blok b, std::string lembar) {
-    b.lembar = std::move(lembar);
-    return b;
-}
-
 // A number cell: the report's text of the value and the value itself, so that a
 // spreadsheet keeps the number while the documents show the text. A missing or non-finite
 // value is the dash, as text.
@@ -492,10 +486,8 @@ std::optional<Bagian> bagian_perkuatan(const Json& p, const Satuan& s) {
             std::vector<std::vector<Sel>> rows2;
             for (const Json& pr : daftar(*dm)) rows2.push_back({kali_sel(item(pr, 0), s.fl), kali_sel(item(pr, 1), s.ff)});
             const std::string tiang = "Pile " + teks_int(std::int64_t(i) + 1);
-            blok.push_back(dengan_lembar(blok_tabel(tiang + ": shear demand table (Pondrix)",
-                                                    {"Slip-surface depth [" + s.ul + "]", "Shear at section [" + s.uf + "]"},
-                                                    std::move(rows2)),
-                                         tiang + " shear demand"));
+            blok.push_back(blok_tabel(tiang + ": shear demand table (Pondrix)",
+                                      {"Slip-surface depth [" + s.ul + "]", "Shear at section [" + s.uf + "]"}, std::move(rows2)));
         }
     }
     if (blok.empty()) return std::nullopt;
@@ -750,19 +742,13 @@ Bagian bagian_hasil(const Json& h, const std::optional<std::string>& png, const 
     if (terisi(h, "all_methods")) blok.push_back(tabel_hasil(h, "all_methods", "All methods", sy));
     const Json* sl = cari(isi, "slices");
     if (!sl || benar(*sl)) blok.push_back(tabel_hasil(h, "slices", "Slices", sy));
-    // The sheet names of a workbook: the input tables of the anchors and piles carry the
-    // plain titles, and the titles of the searches are longer than a sheet name may be.
-    if (terisi(h, "anchors")) blok.push_back(dengan_lembar(tabel_hasil(h, "anchors", "Anchors", sy), "Anchor forces"));
-    if (terisi(h, "piles")) blok.push_back(dengan_lembar(tabel_hasil(h, "piles", "Stabilizing piles", sy), "Pile forces"));
+    if (terisi(h, "anchors")) blok.push_back(tabel_hasil(h, "anchors", "Anchors", sy));
+    if (terisi(h, "piles")) blok.push_back(tabel_hasil(h, "piles", "Stabilizing piles", sy));
     if (terisi(h, "reinforcement_forces")) blok.push_back(tabel_hasil(h, "reinforcement", "Reinforcement forces", sy));
     if (terisi(h, "trials"))
-        blok.push_back(dengan_lembar(
-            tabel_hasil(h, "trials",
-                        "Random search \u2014 10 most critical of " + teks_int(panjang(kunci(h, "trials"))) + " trial surfaces", sy),
-            "Random search top 10"));
-    if (terisi(h, "grid"))
-        blok.push_back(dengan_lembar(tabel_hasil(h, "grid", "Grid search \u2014 20 lowest factors of safety", sy, 20),
-                                     "Grid search top 20"));
+        blok.push_back(tabel_hasil(h, "trials",
+                                   "Random search \u2014 10 most critical of " + teks_int(panjang(kunci(h, "trials"))) + " trial surfaces", sy));
+    if (terisi(h, "grid")) blok.push_back(tabel_hasil(h, "grid", "Grid search \u2014 20 lowest factors of safety", sy, 20));
     const Json* warn = cari(h, "warnings");
     if (warn && !warn->is_null())
         for (const Json& w : daftar(*warn)) blok.push_back(blok_p("Note: " + teks(w)));

@@ -28,9 +28,6 @@ struct Blok {
     std::vector<std::string> header;
     std::vector<std::vector<Sel>> rows;
     std::string png;  // the bytes of a complete PNG file (image blocks)
-    // What a workbook names the table's sheet after, when the title would be cut at the
-    // sheet-name limit or would read like another table's; empty: the title.
-    std::string lembar{};
 };
 
 struct Bagian {

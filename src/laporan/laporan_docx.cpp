@@ -197,16 +197,31 @@ std::string sel_teks(const std::vector<Sel>& row, std::size_t c) {
     return teks_sel(row[c]);
 }
 
-// `ikut`: the table's last row keeps with what follows the table (its notes and verdict).
-std::string tabel_xml(const Blok& b, bool ikut = false) {
+// Whether every number of a table fits its column on one line when the columns share the
+// text width equally, with the default cell margins.
+bool angka_muat(const Blok& b, double body_pt) {
+    const double bagian = double(LEBAR_TEKS / long(b.header.size()));
+    for (const auto& row : b.rows)
+        for (std::size_t c = 0; c < row.size() && c < b.header.size(); ++c)
+            if (sel_angka(row[c]) && lebar_teks_pt(teks_sel(row[c]), body_pt) * 20.0 + 2 * 108 + 20.0 > bagian) return false;
+    return true;
+}
+
+std::string tabel_xml(const Blok& b) {
     const std::size_t n = b.header.size();
     auto align = _alignment(b.header, b.rows);
     const double head_pt = n > 6 ? 7.5 : 8.5;
     const double font = n >= 8 ? 6.8 : b.rows.size() > 30 ? 7.6 : 8.2;
-    // Wide tables get narrower cell margins (about 1 mm) so that their numbers fit; the
-    // column widths come from the content, and a cell with a number never wraps.
-    const long tepi = n >= 8 ? 57 : 108;
-    const std::vector<long> lebar = lebar_kolom_docx(b, head_pt, double(setengah_poin(font)) / 2.0, tepi, LEBAR_TEKS);
+    const double body_pt = double(setengah_poin(font)) / 2.0;
+    // No widths of our own where the numbers fit: the file format wants a grid, and the
+    // table gets the one a table appended to a document has, the text width in equal
+    // shares. A word processor that keeps the grid (LibreOffice) splits a number too wide
+    // for its share over two lines ("107.49" over "7"), whatever its cell's no-wrap mark,
+    // and the halves read as other numbers: such a table gets columns as wide as its
+    // numbers, and with eight columns or more narrower cell margins (about 1 mm).
+    const bool sama = angka_muat(b, body_pt);
+    const long tepi = !sama && n >= 8 ? 57 : 108;
+    const std::vector<long> lebar = sama ? std::vector<long>(n, LEBAR_TEKS / long(n)) : lebar_kolom_docx(b, head_pt, body_pt, tepi, LEBAR_TEKS);
     std::string t = "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/><w:jc w:val=\"center\"/>"
                     "<w:tblLayout w:type=\"autofit\"/>";
     if (tepi != 108)
@@ -229,9 +244,8 @@ std::string tabel_xml(const Blok& b, bool ikut = false) {
             if (c < b.rows[i].size() && sel_angka(b.rows[i][c])) tcpr += "<w:noWrap/>";
             tcpr += "<w:vAlign w:val=\"center\"/>";
             Run r{false, false, false, font, "", std::string(FONT)};
-            const bool terakhir = ikut && i + 1 == b.rows.size();
             t += "<w:tc><w:tcPr>" + tcpr + "</w:tcPr>" +
-                 para(Para{"", terakhir, std::nullopt, 0.0, word_align.at(align[c])}, run(sel_teks(b.rows[i], c), r)) + "</w:tc>";
+                 para(Para{"", false, std::nullopt, 0.0, word_align.at(align[c])}, run(sel_teks(b.rows[i], c), r)) + "</w:tc>";
         }
         t += "</w:tr>";
     }
@@ -304,33 +318,24 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
         d.body += "</w:tbl>";
     }
     if (!r.notes.empty()) d.styled("Notes. " + r.notes, 8.5, MUTED, false, false, "", std::nullopt, 18.0);
-    // A report without numbered sections is its cover alone: no contents page and no
-    // page break that would open an empty page after it.
-    if (!r.plan.empty()) {
-        d.body += PAGE_BREAK;
-        d.styled("Table of Contents", 14, BRAND, true, false, "", 8.0);
-        d.body += "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> TOC \\o \"1-2\" \\h \\z \\u "
-                  "</w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:t>" +
-                  xml_esc("Right-click here and choose \u201cUpdate Field\u201d to build the contents.") +
-                  "</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
-        d.body += PAGE_BREAK;
-    }
+    // The contents page and the page break after it stand in every report, also one
+    // without numbered sections.
+    d.body += PAGE_BREAK;
+    d.styled("Table of Contents", 14, BRAND, true, false, "", 8.0);
+    d.body += "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText xml:space=\"preserve\"> TOC \\o \"1-2\" \\h \\z \\u "
+              "</w:instrText><w:fldChar w:fldCharType=\"separate\"/><w:t>" +
+              xml_esc("Right-click here and choose \u201cUpdate Field\u201d to build the contents.") +
+              "</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+    d.body += PAGE_BREAK;
     // Body.
     long figure_no = 0;
     for (const PlanBagian& p : r.plan) {
         d.body += para(Para{"Heading1"}, run(p.number + ". " + p.title));
-        bool ikut_tabel = false;  // the paragraphs since the last table belong to it
         for (std::size_t pos = 0; pos < p.blocks->size(); ++pos) {
             const Blok& b = (*p.blocks)[pos];
             auto sub = p.subs.find(pos);
-            if (b.jenis != "p") ikut_tabel = b.jenis == "table" && !b.header.empty();
-            // A paragraph right after a table (a note, the verdict) belongs to it: the table's
-            // last row, the space after the table and every such paragraph but the last keep
-            // with what follows, so that the word processor never strands them on a page of
-            // their own.
-            const bool p_berikut = pos + 1 < p.blocks->size() && (*p.blocks)[pos + 1].jenis == "p";
             if (b.jenis == "p") {
-                d.body += para(Para{"", p_berikut && ikut_tabel}, run(b.judul, Run{false, false, false, 0, std::string(MUTED), ""}));
+                d.body += para(Para{}, run(b.judul, Run{false, false, false, 0, std::string(MUTED), ""}));
             } else if (b.jenis == "pre") {
                 d.body += para(Para{}, run(b.judul, Run{false, false, false, 7, "", "Consolas"}));
             } else if (b.jenis == "h") {
@@ -339,8 +344,8 @@ std::string docx_bytes(const Laporan& report_in, const std::string& title_in) {
                 if (sub != p.subs.end()) d.body += para(Para{"Heading2"}, run(sub->second.first + " " + sub->second.second));
                 // A table without columns is no valid Word table: its heading stays, the
                 // table is left out.
-                if (!b.header.empty()) d.body += tabel_xml(b, p_berikut);
-                d.body += para(Para{"", p_berikut && !b.header.empty(), std::nullopt, 1.0, ""}, "");
+                if (!b.header.empty()) d.body += tabel_xml(b);
+                d.body += para(Para{"", false, std::nullopt, 1.0, ""}, "");
             } else if (b.jenis == "image") {
                 if (b.png.empty()) continue;
                 ++figure_no;

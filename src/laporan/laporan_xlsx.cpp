@@ -69,11 +69,13 @@ std::string sel_teks(const std::string& ref, int s, std::string_view t) {
     return "<c r=\"" + ref + "\" s=\"" + teks_int(s) + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + xml_esc(t) + "</t></is></c>";
 }
 
-// One body cell. A number that is not finite has no form in a workbook: the cell is
-// left empty (with its format) instead of writing a value no reader accepts.
+// One body cell. A cell past the end of a short row and a none value are empty cells
+// with the body format and no value; only a text value is stored as text. A number that
+// is not finite has no form in a workbook: the cell is left empty (with its format)
+// instead of writing a value no reader accepts.
 std::string sel_badan(const std::string& ref, int s, const Sel* v) {
     const std::string kosong = "<c r=\"" + ref + "\" s=\"" + teks_int(s) + "\"/>";
-    if (!v || std::holds_alternative<std::monostate>(*v)) return sel_teks(ref, s, "");
+    if (!v || std::holds_alternative<std::monostate>(*v)) return kosong;
     auto angka = [&](double d) {
         if (!std::isfinite(d)) return kosong;
         return "<c r=\"" + ref + "\" s=\"" + teks_int(s) + "\"><v>" + project::teks_angka(d) + "</v></c>";
@@ -191,7 +193,7 @@ std::pair<std::string, int> xlsx_bytes(const Laporan& report_in, const std::stri
         for (const Blok& b : sec.blocks) {
             if (b.jenis != "table") continue;
             const std::string base = b.judul.empty() ? sec.title : b.judul;
-            sheets.push_back(lembar_tabel(sheet_name(b.lembar.empty() ? base : b.lembar, used), base, b));
+            sheets.push_back(lembar_tabel(sheet_name(base, used), base, b));
             ++n_tables;
         }
     if (n_tables == 0)

@@ -4,6 +4,7 @@
 #include "laporan/laporan_berkas.hpp"
 #include "laporan/laporan_docx.hpp"
 #include "laporan/laporan_html.hpp"
+#include "laporan/laporan_huruf.hpp"
 #include "laporan/laporan_xlsx.hpp"
 #include "laporan/laporan_zip.hpp"
 
@@ -262,6 +263,77 @@ TEST(ReportDocx, WideTableColumnsHoldTheirNumbers) {
     EXPECT_NE(d.find("<w:tblCellMar><w:left w:w=\"57\" w:type=\"dxa\"/>"), std::string::npos);
 }
 
+// The data tables of the Word file as a plain writer lays them out: the style's cell
+// margins, automatic layout with an automatic table width and the grid the text width in
+// equal shares, wherever every number fits its share on one line; every number cell is
+// marked not to wrap. Only a table whose numbers would not fit gets columns as wide as
+// its numbers (and, with eight columns or more, narrower cell margins).
+TEST(ReportDocx, TablesAreLaidOutByTheWordProcessor) {
+    struct Kasus {
+        std::size_t kolom, baris;
+        const char* isi;  // the text of every cell but the first of a row
+        bool angka;       // it is a number
+        bool sama;        // the grid is the text width in equal shares
+    };
+    const Kasus kasus[] = {{1, 3, "1.5", true, true},          {2, 1, "Spencer", false, true},
+                           {7, 31, "107.497", true, true},     {8, 2, "-16.075", true, true},
+                           {13, 30, "12.5 m", false, true},    {13, 5, "1.5", true, true},
+                           {13, 30, "-16.075", true, false},   {4, 2, "-1234567890123456789012345.5", true, false}};
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(std::to_string(k.kolom) + " columns of " + k.isi);
+        std::vector<std::vector<Sel>> rows;
+        for (std::size_t i = 0; i < k.baris; ++i) {
+            std::vector<Sel> r{std::int64_t(i + 1)};
+            for (std::size_t c = 1; c < k.kolom; ++c) r.push_back(std::string(k.isi));
+            rows.push_back(r);
+        }
+        rows.push_back({});  // a row without cells: every cell empty
+        Laporan L{{"results", "Results", {blok_tabel("Slices", std::vector<std::string>(k.kolom, "W [kN/m]"), rows)}}};
+        const std::string d = bagian_paket(docx_bytes(L))["word/document.xml"];
+        const std::size_t a = d.find("<w:tblStyle w:val=\"TableGrid\"/>"), b = d.find("</w:tbl>", a);
+        ASSERT_NE(a, std::string::npos);
+        const std::string t = d.substr(a, b - a);
+        EXPECT_EQ(hitung(t, "<w:tblW w:w=\"0\" w:type=\"auto\"/>"), 1u);
+        EXPECT_EQ(hitung(t, "<w:tblLayout w:type=\"autofit\"/>"), 1u);
+        EXPECT_EQ(hitung(t, "<w:tcW"), 0u);
+        EXPECT_EQ(hitung(t, "<w:gridCol "), k.kolom);
+        const std::string sama = "<w:gridCol w:w=\"" + std::to_string(LEBAR_TEKS / long(k.kolom)) + "\"/>";
+        if (k.sama) {
+            EXPECT_EQ(hitung(t, sama), k.kolom);
+            EXPECT_EQ(hitung(d, "<w:tblCellMar>"), 0u);
+        } else {
+            EXPECT_LT(hitung(t, sama), k.kolom);
+            EXPECT_EQ(hitung(d, "<w:tblCellMar>"), k.kolom >= 8 ? 1u : 0u);
+        }
+        EXPECT_EQ(hitung(t, "<w:noWrap/>"), k.baris * (k.angka ? k.kolom : 1));
+        EXPECT_EQ(hitung(t, "<w:keepNext/>"), 0u);
+    }
+}
+
+// Of the paragraphs of the body only the picture keeps with the next one (its caption):
+// a table's rows, the spacer after it and the notes that follow keep with nothing, and
+// the headings keep with what follows through their styles.
+TEST(ReportDocx, OnlyPicturesKeepWithTheNextParagraph) {
+    std::vector<std::vector<Sel>> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(baris({std::int64_t(i + 1), "r" + std::to_string(i + 1)}));
+    Laporan L{{"results", "Results",
+               {blok_p("lead"), blok_tabel("Slices", {"No", "x"}, rows), blok_p("Note: one"), blok_p("Verification: ok"),
+                blok_tabel("Other", {"No", "x"}, rows), blok_tabel("Last", {"No", "x"}, rows), blok_gambar("pic", png_palsu(50, 40)),
+                blok_p("after")}}};
+    const std::string d = bagian_paket(docx_bytes(L, "T"))["word/document.xml"];
+    const std::regex para("<w:p>(<w:pPr>.*?</w:pPr>)?(.*?)</w:p>");
+    std::vector<std::string> tetap;  // the paragraphs that keep with the next one
+    std::size_t spacer = 0;
+    for (auto it = std::sregex_iterator(d.begin(), d.end(), para); it != std::sregex_iterator(); ++it) {
+        const std::string ppr = (*it)[1], isi = (*it)[2];
+        if (ppr.find("<w:keepNext/>") != std::string::npos) tetap.push_back(isi.find("<w:drawing>") != std::string::npos ? "picture" : isi);
+        if (ppr == "<w:pPr><w:spacing w:after=\"20\"/></w:pPr>" && isi.empty()) ++spacer;
+    }
+    EXPECT_EQ(tetap, std::vector<std::string>{"picture"});
+    EXPECT_EQ(spacer, 3u);
+    EXPECT_NE(d.find("<w:pPr><w:keepNext/><w:spacing w:after=\"0\"/><w:jc w:val=\"center\"/></w:pPr><w:r><w:drawing>"), std::string::npos);
+}
+
 TEST(ReportXml, CleaningKeepsWhatXmlAllows) {
     EXPECT_EQ(_xml_safe(std::string("a\x0b" "b\x0c" "c\t\n\r")), "a\nb\nc\t\n\r");
     EXPECT_EQ(_xml_safe(std::string("\x00\x08\x0e\x1f" "ok", 6)), "ok");
@@ -321,56 +393,19 @@ TEST(ReportDocx, PackageStructure) {
     EXPECT_EQ(setengah_poin(8.2), 16);
 }
 
-// In the Word file a note or verdict right after a table keeps with it: the table's last
-// row, the space after the table and every such paragraph but the last keep with the next.
-TEST(ReportDocx, ParagraphsAfterATableKeepWithIt) {
-    std::vector<std::vector<Sel>> rows;
-    for (int i = 0; i < 3; ++i) rows.push_back(baris({std::int64_t(i + 1), "r" + std::to_string(i + 1)}));
-    Laporan L{{"results", "Results",
-               {blok_p("lead"), blok_tabel("Slices", {"No", "x"}, rows), blok_p("Note: one"), blok_p("Verification: ok"),
-                blok_tabel("Other", {"No", "x"}, rows), blok_tabel("Last", {"No", "x"}, rows)}}};
-    const std::string d = bagian_paket(docx_bytes(L, "T"))["word/document.xml"];
-    const std::regex para("<w:p>(<w:pPr>.*?</w:pPr>)?(<w:r>.*?</w:r>)?</w:p>");
-    const std::string keep = "<w:keepNext/>";
-    std::vector<std::pair<std::string, bool>> urutan;  // (text, keeps with next) of every paragraph
-    for (auto it = std::sregex_iterator(d.begin(), d.end(), para); it != std::sregex_iterator(); ++it) {
-        std::smatch t;
-        const std::string r = (*it)[2];
-        std::regex_search(r, t, std::regex("<w:t[^>]*>([^<]*)</w:t>"));
-        urutan.emplace_back(t.empty() ? "" : t[1].str(), (*it)[1].str().find(keep) != std::string::npos);
-    }
-    auto cari = [&](const std::string& teks, std::size_t dari = 0) {
-        for (std::size_t i = dari; i < urutan.size(); ++i)
-            if (urutan[i].first == teks) return i;
-        return urutan.size();
-    };
-    const std::size_t lead = cari("lead");
-    ASSERT_LT(lead, urutan.size());
-    const std::size_t r3 = cari("r3", lead), catatan = cari("Note: one", lead);
-    ASSERT_LT(catatan, urutan.size());
-    EXPECT_FALSE(urutan[lead].second);
-    EXPECT_FALSE(urutan[cari("r2", lead)].second);  // rows before the last break freely
-    EXPECT_TRUE(urutan[r3].second);                 // the last row: its number cell
-    EXPECT_TRUE(urutan[r3 - 1].second);             // and its other cell
-    EXPECT_EQ(catatan, r3 + 2);
-    EXPECT_TRUE(urutan[r3 + 1].second);             // the space after the table
-    EXPECT_TRUE(urutan[catatan].second);
-    EXPECT_FALSE(urutan[catatan + 1].second);       // the verdict ends the group
-    // Tables followed by another table or by nothing keep nothing.
-    for (std::size_t i = catatan + 1; i < urutan.size(); ++i) EXPECT_FALSE(urutan[i].second) << i << " " << urutan[i].first;
-}
-
-// Without numbered sections the Word file is its cover: no contents page, no page break.
-TEST(ReportDocx, AReportWithoutSectionsIsItsCover) {
+// Without numbered sections the Word file still has its contents page with the field and
+// the page break after it, so that it ends on an empty page.
+TEST(ReportDocx, AReportWithoutSectionsKeepsItsContentsPage) {
     const std::string pecah = "<w:br w:type=\"page\"/>";
-    for (const Laporan& L : {Laporan{}, Laporan{laporan_contoh()[0]}}) {
+    for (const Laporan& L : {Laporan{}, Laporan{laporan_contoh()[0]}, laporan_contoh()}) {
         const std::string d = bagian_paket(docx_bytes(L, "Dam"))["word/document.xml"];
         EXPECT_NE(d.find(">Dam<"), std::string::npos);
-        EXPECT_EQ(hitung(d, pecah), 0u);
-        EXPECT_EQ(d.find("Table of Contents"), std::string::npos);
+        EXPECT_EQ(hitung(d, pecah), 2u);
+        EXPECT_EQ(hitung(d, ">Table of Contents<"), 1u);
+        EXPECT_EQ(hitung(d, " TOC \\o \"1-2\" \\h \\z \\u "), 1u);
+        EXPECT_LT(d.find(">Table of Contents<"), d.rfind(pecah));
     }
-    EXPECT_EQ(hitung(bagian_paket(docx_bytes(laporan_contoh(), "Dam"))["word/document.xml"], pecah), 2u);
-    // The HTML likewise: no break after a cover that nothing follows.
+    // The HTML page has no break after a cover that nothing follows.
     EXPECT_EQ(_report_html(Laporan{laporan_contoh()[0]}, "Dam").find(std::string(BREAK)), std::string::npos);
     EXPECT_EQ(hitung(_report_html(laporan_contoh(), "Dam"), std::string(BREAK)), 2u);
 }
@@ -440,6 +475,24 @@ TEST(ReportXlsx, SheetNamesAndWidths) {
         EXPECT_EQ(sheet_name(besar, u), besar);
         EXPECT_EQ(sheet_name(kecil, u), std::string(kecil) + "_2") << kecil;
     }
+    // The capital sigma lowers to the final form at the end of a word (a cased letter before
+    // it, past any case-ignorable characters, and none after it), to the medial form
+    // elsewhere; two names are one when their lower cases are.
+    struct Sigma {
+        const char* a;
+        const char* b;
+        bool satu;  // one name: the second gets a suffix
+    };
+    for (const Sigma& k : {Sigma{"ΑΣ", "ας", true}, {"ΣΑ", "σα", true}, {"ΑΣ", "ασ", false}, {"ΟΔΟΣ ΟΔΟΣ", "οδος οδος", true},
+                           {"ΟΔΟΣ ΟΔΟΣ", "οδοσ οδος", false}, {"Α\u0301Σ", "α\u0301ς", true}, {"ΑΣ\u0301", "ας\u0301", true},
+                           {"Σ", "σ", true}, {"Σ", "ς", false}, {"1Σ", "1σ", true}, {"ΑΣ.Β", "ασ.β", true},
+                           {"Α.Σ", "α.ς", true}, {"ΑΣ'Β", "ασ'β", true}, {"ΑΣΑ", "ασα", true}, {"AΣ", "aς", true}}) {
+        std::set<std::string> u;
+        EXPECT_EQ(sheet_name(k.a, u), k.a);
+        EXPECT_EQ(sheet_name(k.b, u), std::string(k.b) + (k.satu ? "_2" : "")) << k.a << " and " << k.b;
+    }
+    EXPECT_EQ(huruf_kecil("ΟΔΟΣ ΟΔΟΣ"), "οδος οδος");
+    EXPECT_EQ(huruf_kecil("ΑΣ\xff"), "ας\xff");  // a byte that starts no character is no letter
     EXPECT_EQ(huruf_kolom(1), "A");
     EXPECT_EQ(huruf_kolom(26), "Z");
     EXPECT_EQ(huruf_kolom(27), "AA");
@@ -465,6 +518,23 @@ TEST(ReportXlsx, WorkbookContent) {
     for (int st : {3, 4}) EXPECT_EQ(format_angka(parts["xl/styles.xml"], st), "") << st;
     EXPECT_EQ(parts["xl/styles.xml"].find("<numFmt"), std::string::npos);
     EXPECT_NE(s1.find("<c r=\"C3\" s=\"3\"/>"), std::string::npos);  // NaN: an empty cell
+    // A none value and a cell past the end of a short row: empty cells with the body format
+    // of their row, no value and no text mark; an empty text is still text.
+    const std::string pendek = bagian_paket(xlsx_bytes(Laporan{{"r", "Short", {blok_tabel("Short", {"a", "b", "c", "d"},
+        {baris({std::int64_t(1), std::monostate{}}), baris({std::monostate{}, true, std::string(), std::monostate{}, "dropped"}),
+         baris({})})}}}).first)["xl/worksheets/sheet1.xml"];
+    const std::pair<const char*, const char*> kosong_sel[] = {
+        {"B3", "<c r=\"B3\" s=\"3\"/>"}, {"C3", "<c r=\"C3\" s=\"3\"/>"}, {"D3", "<c r=\"D3\" s=\"3\"/>"},
+        {"A4", "<c r=\"A4\" s=\"4\"/>"}, {"C4", "<c r=\"C4\" s=\"4\" t=\"inlineStr\"><is><t xml:space=\"preserve\"></t></is></c>"},
+        {"D4", "<c r=\"D4\" s=\"4\"/>"}, {"A5", "<c r=\"A5\" s=\"3\"/>"}, {"D5", "<c r=\"D5\" s=\"3\"/>"},
+    };
+    for (const auto& [ref, xml] : kosong_sel) {
+        const std::size_t at = pendek.find(std::string("<c r=\"") + ref + "\"");
+        ASSERT_NE(at, std::string::npos) << ref;
+        EXPECT_EQ(pendek.substr(at, std::string_view(xml).size()), xml) << ref;
+    }
+    EXPECT_EQ(pendek.find("dropped"), std::string::npos);
+    EXPECT_EQ(pendek.find("<c r=\"E"), std::string::npos);  // nothing past the last header
     EXPECT_NE(s1.find("<c r=\"A4\" s=\"4\">"), std::string::npos);
     EXPECT_NE(s1.find("orientation=\"portrait\""), std::string::npos);
     EXPECT_NE(s1.find("<col min=\"2\" max=\"2\" width=\"11\""), std::string::npos);
@@ -481,37 +551,34 @@ TEST(ReportXlsx, WorkbookContent) {
     EXPECT_NE(p0["xl/worksheets/sheet1.xml"].find("(no tables in the selected sections)"), std::string::npos);
 }
 
-// The sheets of a report with anchors (input and results) and a random search: every name
-// fits the 31-character limit whole, none repeats another, and each says what it holds
-// rather than carrying a cut title or a number suffix.
-TEST(ReportXlsx, SheetNamesFitAndSayWhatTheyHold) {
+// The sheets of a report with anchors (input and results) and a random search: each is
+// named by its table's title (or its section's, for an untitled table), cut to 28
+// characters, with a suffix where an earlier sheet has the name; A1 keeps the whole title.
+TEST(ReportXlsx, SheetsAreNamedByTheirTitles) {
     Json p = kavreno::project::load_project(KAVRENO_DATA_UJI "/anchor-infinite.kvrno");
     p["analysis"]["mode"] = "random";
     p["analysis"]["random"]["n_init"] = 3;
     p["analysis"]["random"]["n_per"] = 3;
     const Laporan L = susun(p, kavreno::project::run(p));
-    const std::string wb = bagian_paket(xlsx_bytes(L, "T").first)["xl/workbook.xml"];
+    const auto parts = bagian_paket(xlsx_bytes(L, "T").first);
+    const std::string& wb = parts.at("xl/workbook.xml");
     const std::regex nama("<sheet name=\"([^\"]*)\"");
     std::vector<std::string> semua;
     for (auto it = std::sregex_iterator(wb.begin(), wb.end(), nama); it != std::sregex_iterator(); ++it) semua.push_back((*it)[1]);
+    std::vector<std::string> judul;  // the base text of each table, in order
+    for (const Bagian& b : L)
+        for (const Blok& t : b.blocks)
+            if (t.jenis == "table") judul.push_back(t.judul.empty() ? b.title : t.judul);
+    ASSERT_EQ(semua.size(), judul.size());
     ASSERT_GE(semua.size(), 5u);
-    std::set<std::string> kecil;
-    for (const std::string& n : semua) {
-        std::size_t titik_kode = 0;
-        for (unsigned char c : n) titik_kode += (c & 0xC0) != 0x80;
-        EXPECT_LE(titik_kode, 31u) << n;
-        EXPECT_FALSE(std::regex_search(n, std::regex("_[0-9]+$"))) << n;
-        std::string k = n;
-        for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_TRUE(kecil.insert(k).second) << n;
+    for (std::size_t i = 0; i < semua.size(); ++i) {
+        const std::string stem = std::regex_replace(semua[i], std::regex("_[0-9]+$"), "");
+        EXPECT_EQ(judul[i].rfind(stem, 0), 0u) << semua[i] << " for " << judul[i];
+        EXPECT_NE(parts.at("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml").find(">" + judul[i] + "</t>"), std::string::npos)
+            << judul[i];
     }
-    for (const char* n : {"Anchors", "Anchor forces", "Random search top 10", "Results"})
+    for (const char* n : {"Anchors", "Anchors_2", "Random search \u2014 10 most crit", "Results"})
         EXPECT_NE(std::find(semua.begin(), semua.end(), n), semua.end()) << n;
-    // The sheet's own first cell keeps the whole title.
-    bool utuh = false;
-    for (const auto& [jalur, isi] : bagian_paket(xlsx_bytes(L, "T").first))
-        utuh = utuh || (jalur.rfind("xl/worksheets/", 0) == 0 && isi.find("Random search \u2014 10 most critical of 9 trial surfaces") != std::string::npos);
-    EXPECT_TRUE(utuh);
 }
 
 // The workbooks of both examples: every measured value is a number cell holding the

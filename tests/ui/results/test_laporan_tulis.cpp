@@ -3,6 +3,9 @@
 #include "bantu.hpp"
 
 #include "laporan/laporan.hpp"
+#include "laporan/laporan_xlsx.hpp"
+#include "laporan/laporan_zip.hpp"
+#include "app/session.hpp"
 #include "app/laporan_tulis.hpp"
 #include "dasar/errors.hpp"
 #include "ui/drawing/legenda.hpp"
@@ -14,6 +17,8 @@
 #include <QThreadPool>
 
 #include <limits>
+#include <map>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +164,32 @@ TEST(ReportWriter, RefusesTheSuffixOnlyAfterComposing) {
         },
         kavreno::Error);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A workbook of every stage names each sheet by its table's title, as any workbook does:
+// the repeated tables of the second stage take the next suffix.
+TEST(ReportWriter, SheetsOfEveryStageAreNamedByTheirTitles) {
+    app::Session s;
+    s.new_("slope");
+    ASSERT_TRUE(s.command("stage add").ok);
+    const app::Laporan L = app::susun_isi(s.project(), Json(), Json{{"all_stages", true}});
+    std::string wb;
+    for (const auto& [n, isi] : app::zip_baca(app::xlsx_bytes(L, "T").first))
+        if (n == "xl/workbook.xml") wb = isi;
+    std::vector<std::string> semua;
+    const std::regex nama("<sheet name=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(wb.begin(), wb.end(), nama); it != std::sregex_iterator(); ++it) semua.push_back((*it)[1]);
+    std::vector<std::string> judul;
+    for (const auto& b : L)
+        for (const auto& t : b.blocks)
+            if (t.jenis == "table") judul.push_back(t.judul.empty() ? b.title : t.judul);
+    ASSERT_EQ(semua.size(), judul.size());
+    std::map<std::string, int> kali;
+    for (std::size_t i = 0; i < semua.size(); ++i) {
+        const int k = ++kali[judul[i]];
+        EXPECT_EQ(semua[i], k == 1 ? judul[i] : judul[i] + "_" + std::to_string(k)) << i;
+    }
+    EXPECT_GE(kali["Results"], 2);
 }
 
 TEST(ReportWriter, HtmlByItsSuffixTitledKavrenoReport) {
