@@ -22,7 +22,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QTextTable>
 #include <QUrl>
@@ -30,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -179,21 +177,16 @@ std::set<std::string> _gambar_terbelah(QTextDocument& doc) {
     return out;
 }
 
-namespace {
-
-// One forced break of a laid-out document: the key of what it stands before (a heading
-// number or "fig:" and the figure number), the bottom of the last text before it and the
-// top of the break paragraph.
-struct PecahTerukur {
-    std::string kunci;
-    double isi_bawah = 0.0;
-    double atas = 0.0;
-};
-
-std::vector<PecahTerukur> pecah_terukur(QTextDocument& doc) {
-    std::vector<PecahTerukur> out;
+std::set<std::string> _pecah_kosong(QTextDocument& doc) {
+    std::set<std::string> out;
+    // A forced break whose paragraph stands two or more pages below the last text before
+    // it leaves the page between them empty: the content before it already ended at the
+    // foot of a page, the break paragraph went over to the next page, and the break then
+    // opened another one.
+    const double h = doc.pageSize().height();
+    if (h <= 0) return out;
     auto* lay = doc.documentLayout();
-    std::optional<double> isi_bawah;
+    std::optional<double> isi_bawah;  // the bottom of the last block with text so far
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QRectF rect = lay->blockBoundingRect(b);
         if ((b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) && isi_bawah) {
@@ -204,101 +197,11 @@ std::vector<PecahTerukur> pecah_terukur(QTextDocument& doc) {
                 if (!kunci && berikut.text().contains(QChar(0xFFFC)) && berikut.next().isValid())
                     if (auto no = nomor_gambar(berikut.next().text().trimmed())) kunci = "fig:" + *no;
             }
-            if (kunci) out.push_back({*kunci, *isi_bawah, rect.top()});
+            // Text that ends exactly on a page boundary ends on the page above it.
+            if (kunci && halaman(rect.top(), h) - halaman(std::max(*isi_bawah - 1.0, 0.0), h) >= 2) out.insert(*kunci);
         }
         if (!b.text().trimmed().isEmpty()) isi_bawah = rect.bottom();
     }
-    return out;
-}
-
-}  // namespace
-
-std::set<std::string> _pecah_kosong(QTextDocument& doc) {
-    std::set<std::string> out;
-    // A forced break whose paragraph stands two or more pages below the last text before
-    // it leaves the page between them empty: the content before it already ended at the
-    // foot of a page, the break paragraph went over to the next page, and the break then
-    // opened another one.
-    const double h = doc.pageSize().height();
-    if (h <= 0) return out;
-    for (const PecahTerukur& p : pecah_terukur(doc))
-        if (halaman(p.atas, h) - halaman(std::max(p.isi_bawah - 1.0, 0.0), h) >= 2) out.insert(p.kunci);
-    return out;
-}
-
-std::set<std::string> _pecah_di_bawah_judul(QTextDocument& doc, const std::set<std::string>& breaks) {
-    std::set<std::string> out;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        if (!judul(b)) continue;
-        const auto k = nomor_judul(b.text().trimmed());
-        if (!k || !breaks.count(*k)) continue;
-        QTextBlock p = b.previous();
-        while (p.isValid() && p.blockFormat().headingLevel() == 0 &&
-               (p.text().trimmed().isEmpty() || p.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)))
-            p = p.previous();
-        // A break right under another heading would leave that heading alone on a page.
-        if (p.isValid() && judul(p)) out.insert(*k);
-    }
-    return out;
-}
-
-std::set<std::string> _ekor_tabel(QTextDocument& doc) {
-    std::set<std::string> out;
-    const double h = doc.pageSize().height();
-    if (h <= 0) return out;
-    auto* lay = doc.documentLayout();
-    // The lowest line of text or picture on each page.
-    std::map<int, double> bawah;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        if (b.text().trimmed().isEmpty() || !b.layout()) continue;
-        const QRectF r = lay->blockBoundingRect(b);
-        for (int i = 0; i < b.layout()->lineCount(); ++i) {
-            const QTextLine ln = b.layout()->lineAt(i);
-            const double y = r.top() + ln.y();
-            const int pg = halaman(y, h);
-            bawah[pg] = std::max(bawah[pg], y + ln.height() - pg * h);
-        }
-    }
-    // A table whose last rows went over to a page where, with what follows them, they fill
-    // less than its first quarter: the key of the first of the headings right before it.
-    auto ekor = [&](const QTextBlock& pertama, int awal, int akhir) {
-        if (akhir <= awal || bawah[akhir] >= h / 4) return;
-        std::optional<std::string> kunci;
-        for (QTextBlock b = pertama.previous(); b.isValid(); b = b.previous()) {
-            if (judul(b)) {
-                kunci = nomor_judul(b.text().trimmed());
-                continue;
-            }
-            if (!b.text().trimmed().isEmpty()) break;
-        }
-        if (kunci) out.insert(*kunci);
-    };
-    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
-        auto* t = qobject_cast<QTextTable*>(f);
-        if (!t || t->rows() < 2) continue;
-        ekor(t->firstCursorPosition().block(), halaman(atas_blok(lay, t->cellAt(0, 0).firstCursorPosition().block()), h),
-             halaman(atas_blok(lay, t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()), h));
-    }
-    // The tables the program draws: the first and the last of their page pieces.
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        const auto p = potongan_tabel(b);
-        if (!p) continue;
-        QTextBlock akhir = b;
-        for (QTextBlock n = b.next(); n.isValid(); n = n.next()) {
-            const auto q = potongan_tabel(n);
-            if (!q || q->tabel != p->tabel) break;
-            akhir = n;
-        }
-        ekor(b, halaman(atas_blok(lay, b), h), halaman(atas_blok(lay, akhir), h));
-        b = akhir;
-    }
-    return out;
-}
-
-std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan) {
-    std::set<std::string> out = _orphan_sections(doc, _headings(doc), plan);
-    for (const auto& k : _judul_yatim(doc)) out.insert(k);
-    for (const auto& k : _gambar_terbelah(doc)) out.insert(k);
     return out;
 }
 
@@ -497,36 +400,29 @@ std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::strin
     return tata_simpan(report, title, writer, breaks, pages, simpan);
 }
 
-bool _isi_halaman(QTextDocument& doc, const std::vector<std::pair<int, std::string>>& entries, const std::vector<int>& pages) {
-    if (entries.empty() || pages.size() != entries.size()) return false;
-    // The contents table: two columns, a row for every entry, the entries' texts in order.
+bool _isi_daftar_isi(QTextDocument& doc, const std::vector<std::pair<int, std::string>>& entries, const std::vector<int>& pages) {
+    if (entries.empty()) return true;
+    // The contents table: a table directly in the body, of two columns and a row for every
+    // entry, whose first cell holds the first entry's text.
     QTextTable* isi = nullptr;
+    const std::string pertama = normal(QString::fromStdString(entries.front().second));
     for (QTextFrame* f : doc.rootFrame()->childFrames()) {
         auto* t = qobject_cast<QTextTable*>(f);
         if (t == nullptr || t->columns() != 2 || t->rows() != static_cast<int>(entries.size())) continue;
-        bool sama = true;
-        for (int r = 0; r < t->rows() && sama; ++r) {
-            QTextCursor c = t->cellAt(r, 0).firstCursorPosition();
-            c.setPosition(t->cellAt(r, 0).lastCursorPosition().position(), QTextCursor::KeepAnchor);
-            sama = normal(c.selectedText()) == normal(QString::fromStdString(entries[static_cast<std::size_t>(r)].second));
-        }
-        if (sama) {
-            isi = t;
-            break;
-        }
+        if (normal(t->cellAt(0, 0).firstCursorPosition().block().text()) != pertama) continue;
+        isi = t;
+        break;
     }
     if (isi == nullptr) return false;
     // The numbers are written into the laid-out document: its column has a fixed width, so
     // no title wraps anew and nothing below the contents moves, and the layout after the
-    // edit is the layout the report had.
+    // edit is the layout the report had. Each cell is found anew, as every insertion moves
+    // the positions after it.
     QTextCursor ubah(&doc);
     ubah.beginEditBlock();
-    for (int r = 0; r < isi->rows(); ++r) {
-        const int h = pages[static_cast<std::size_t>(r)];
-        const QString teks = h > 0 ? QString::fromStdString(project::teks_int(h)) : QString();
-        QTextCursor c = isi->cellAt(r, 1).firstCursorPosition();
-        c.setPosition(isi->cellAt(r, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
-        if (c.selectedText() == teks) continue;
+    for (std::size_t r = 0; r < pages.size() && r < entries.size(); ++r) {
+        if (pages[r] == 0) continue;
+        QTextCursor c = isi->cellAt(static_cast<int>(r), 1).firstCursorPosition();
         // The text takes the character format of the cell's empty paragraph, as the HTML
         // gives it, less what that format holds of the cell itself (its object, its kind and its
         // spans, paddings and borders).
@@ -535,11 +431,24 @@ bool _isi_halaman(QTextDocument& doc, const std::vector<std::pair<int, std::stri
         f.clearProperty(QTextFormat::ObjectType);
         for (const int k : f.properties().keys())
             if (k >= QTextFormat::TableCellRowSpan && k < QTextFormat::TableCellRowSpan + 0x100) f.clearProperty(k);
-        c.insertText(teks, f);
+        c.insertText(QString::fromStdString(project::teks_int(pages[r])), f);
     }
     ubah.endEditBlock();
     return true;
 }
+
+namespace {
+
+// Everything stranded on a layout, measured in this order: section headings in the foot
+// band, headings that end their page, figures parted from their captions.
+std::set<std::string> terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan) {
+    std::set<std::string> out = _orphan_sections(doc, _headings(doc), plan);
+    for (const auto& k : _judul_yatim(doc)) out.insert(k);
+    for (const auto& k : _gambar_terbelah(doc)) out.insert(k);
+    return out;
+}
+
+}  // namespace
 
 std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
     const Rencana rencana = _plan(report);
@@ -552,82 +461,20 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
     // figure found stranded, until the set of breaks settles (at most eight passes).
     // Breaks accumulate; only one that leaves a blank page is dropped again.
     auto doc = tata({}, {});
-    std::set<std::string> breaks = _terdampar(*doc, rencana.plan), ditata;
+    std::set<std::string> breaks = terdampar(*doc, rencana.plan), ditata;
     for (int pass = 0; pass < 8 && breaks != ditata; ++pass) {
         doc = tata(breaks, {});
         ditata = breaks;
         for (const auto& k : _pecah_kosong(*doc)) breaks.erase(k);
-        for (const auto& k : _terdampar(*doc, rencana.plan)) breaks.insert(k);
+        for (const auto& k : terdampar(*doc, rencana.plan)) breaks.insert(k);
     }
+    // A set that has not settled is laid out once more, and not measured again.
     if (breaks != ditata) doc = tata(breaks, {});
-    // The breaks to let go of on a layout: those that leave a blank page, and those right
-    // under another heading, which would leave that heading alone on its page.
-    auto lepas = [&](QTextDocument& d, const std::set<std::string>& brk) {
-        std::set<std::string> out = _pecah_kosong(d);
-        for (const auto& k : _pecah_di_bawah_judul(d, brk)) out.insert(k);
-        return out;
-    };
-    // A key measured on an early layout may no longer be needed once the breaks before it
-    // have moved the text down (a sub-heading stranded at a page foot that now follows its
-    // section heading on a fresh page): its break would leave most of a page empty. Each key
-    // is tried away once and stays away when the layout without it strands nothing, leaves
-    // no blank page and is no longer. Only breaks after a page that is less than three
-    // quarters full are tried, so a report that needs none of this costs nothing.
-    std::vector<std::string> longgar;
-    const double ph = doc->pageSize().height();
-    for (const PecahTerukur& p : pecah_terukur(*doc))
-        if (breaks.count(p.kunci) && halaman(p.atas, ph) - halaman(std::max(p.isi_bawah - 1.0, 0.0), ph) == 1 &&
-            p.isi_bawah - ph * halaman(std::max(p.isi_bawah - 1.0, 0.0), ph) < 0.75 * ph)
-            longgar.push_back(p.kunci);
-    for (const std::string& k : longgar) {
-        std::set<std::string> tanpa = breaks;
-        tanpa.erase(k);
-        // What the text moving up strands further on gets its own breaks.
-        for (int ulang = 0; ulang < 3; ++ulang) {
-            auto d = tata(tanpa, {});
-            const auto yatim = _terdampar(*d, rencana.plan);
-            if (d->pageCount() > doc->pageCount() || tanpa.count(k) || !lepas(*d, tanpa).empty()) break;
-            if (std::includes(tanpa.begin(), tanpa.end(), yatim.begin(), yatim.end())) {
-                breaks = std::move(tanpa);
-                doc = std::move(d);
-                break;
-            }
-            tanpa.insert(yatim.begin(), yatim.end());
-        }
-    }
-    // A table whose last few rows went over alone to the next page starts on a new page
-    // with its heading, where the layout then holds it whole: taken only when that strands
-    // nothing, leaves no blank page, adds no page and leaves no such tail.
-    for (const std::string& k : _ekor_tabel(*doc)) {
-        if (breaks.count(k)) continue;
-        std::set<std::string> dengan = breaks;
-        dengan.insert(k);
-        auto d = tata(dengan, {});
-        const auto yatim = _terdampar(*d, rencana.plan);
-        if (d->pageCount() > doc->pageCount() || !lepas(*d, dengan).empty() || _ekor_tabel(*d).count(k) ||
-            !std::includes(dengan.begin(), dengan.end(), yatim.begin(), yatim.end()))
-            continue;
-        breaks = std::move(dengan);
-        doc = std::move(d);
-    }
-    // Keys that still leave a blank page on the final layout go (the passes may end on a
-    // layout that was not measured again).
-    for (int k = 0; k < 2; ++k) {
-        const auto kosong = lepas(*doc, breaks);
-        bool berubah = false;
-        for (const auto& key : kosong) berubah = breaks.erase(key) > 0 || berubah;
-        if (!berubah) break;
-        doc = tata(breaks, {});
-    }
-    // The contents page numbers: laid out with them, then checked that writing them
-    // moved no heading (a second layout settles a contents page that grew).
-    std::vector<int> hal = _page_numbers(_headings(*doc), entries);
-    for (int k = 0; k < 2 && !hal.empty(); ++k) {
-        if (!_isi_halaman(*doc, entries, hal)) doc = tata(breaks, hal);
-        std::vector<int> lagi = _page_numbers(_headings(*doc), entries);
-        if (lagi == hal) break;
-        hal = lagi;
-    }
+    // The contents page numbers are written into this layout; only when the contents table
+    // is not found, or writing the numbers moved a heading, is the report laid out again
+    // with the numbers printed by the HTML.
+    const std::vector<int> hal = _page_numbers(_headings(*doc), entries);
+    if (!_isi_daftar_isi(*doc, entries, hal) || _page_numbers(_headings(*doc), entries) != hal) doc = tata(breaks, hal);
     _tanpa_margin_ekor(*doc);
     return doc;
 }

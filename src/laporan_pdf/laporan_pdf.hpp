@@ -47,20 +47,10 @@ std::set<std::string> _gambar_terbelah(QTextDocument& doc);
 // Keys whose forced break leaves a blank page (the last text before the break paragraph
 // ends two or more pages above it).
 std::set<std::string> _pecah_kosong(QTextDocument& doc);
-// Keys among `breaks` whose forced break stands right under another heading, which it
-// would leave alone on its page.
-std::set<std::string> _pecah_di_bawah_judul(QTextDocument& doc, const std::set<std::string>& breaks);
-// Keys of the headings right before tables whose last rows went over to a page that they
-// and what follows them fill less than a quarter (a tail of a few rows and its verdict);
-// the tables of the engine and those the program draws alike.
-std::set<std::string> _ekor_tabel(QTextDocument& doc);
-// Everything stranded on a layout, in the order it is measured: _orphan_sections,
-// _judul_yatim, _gambar_terbelah.
-std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan);
-// Writes the contents page numbers `pages` (blank for 0) into the contents table of a
-// laid-out report, in place; false, and nothing changed, when the document has no table
-// of these entries.
-bool _isi_halaman(QTextDocument& doc, const std::vector<std::pair<int, std::string>>& entries, const std::vector<int>& pages);
+// Writes the contents page numbers `pages` (none for 0, and none past the end of a shorter
+// list) into the contents table of a laid-out report, in place: true when they stand there or
+// there are no entries; false, and nothing changed, when the document has no such table.
+bool _isi_daftar_isi(QTextDocument& doc, const std::vector<std::pair<int, std::string>>& entries, const std::vector<int>& pages);
 // Repeated table headers only where a table's rows really continue.
 void _kepala_hantu(QTextDocument& doc);
 // The last paragraph's line spacing never opens an empty last page.

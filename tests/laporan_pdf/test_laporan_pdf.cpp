@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -104,8 +105,8 @@ TEST(ReportPdf, LayoutRepairsAndContentsPages) {
 }
 
 // The contents page numbers written into a laid-out report are the numbers, formats and
-// layout of a report laid out with them; numbers written again replace the old ones, and a
-// document without these entries is left as it was.
+// layout of a report laid out with them; a 0 leaves its row blank, and a document without
+// the contents table is left as it was.
 TEST(ReportPdf, ContentsPagesWrittenInPlace) {
     const Laporan L = laporan_panjang();
     QByteArray bytes;
@@ -122,11 +123,11 @@ TEST(ReportPdf, ContentsPagesWrittenInPlace) {
     const struct {
         std::vector<std::vector<int>> tulis;  // written one after the other
         std::vector<int> ingin;
-    } kasus[] = {{{satu}, satu}, {{dua}, dua}, {{satu, dua}, dua}, {{dua, satu}, satu}};
+    } kasus[] = {{{satu}, satu}, {{dua}, dua}};
     for (const auto& k : kasus) {
         auto doc = tata_satu(L, "Dam", w, {"3"});
         ASSERT_GE(doc->pageCount(), 4);
-        for (const auto& t : k.tulis) ASSERT_TRUE(_isi_halaman(*doc, entries, t));
+        for (const auto& t : k.tulis) ASSERT_TRUE(_isi_daftar_isi(*doc, entries, t));
         auto rujukan = tata_satu(L, "Dam", w, {"3"}, k.ingin);
         EXPECT_EQ(kolom_halaman(*doc), kolom_halaman(*rujukan));
         EXPECT_EQ(doc->pageCount(), rujukan->pageCount());
@@ -150,14 +151,32 @@ TEST(ReportPdf, ContentsPagesWrittenInPlace) {
             EXPECT_TRUE(ca.charFormat() == cb.charFormat()) << pa[i].text().toStdString();
         }
     }
-    // Entries that are not the report's, or a count that is not theirs: nothing is written.
-    auto doc = tata_satu(L, "Dam", w, {});
-    const auto kosong = kolom_halaman(*doc);
+    // The table is the one whose first cell is the first entry's: other entries, no page
+    // numbers, a shorter list and no entries at all.
     auto lain = entries;
-    lain[1].second += " x";
-    EXPECT_FALSE(_isi_halaman(*doc, lain, satu));
-    EXPECT_FALSE(_isi_halaman(*doc, entries, std::vector<int>(entries.size() - 1, 4)));
-    EXPECT_EQ(kolom_halaman(*doc), kosong);
+    lain[0].second += " x";
+    auto ujung = entries;
+    ujung[1].second += " x";
+    std::vector<std::string> empat(entries.size(), "4");
+    empat.back() = "";
+    const struct {
+        std::vector<std::pair<int, std::string>> entries;
+        std::vector<int> pages;
+        bool ingin;
+        std::optional<std::vector<std::string>> kolom;  // none: the column as laid out
+    } isi[] = {
+        {lain, satu, false, std::nullopt},
+        {entries, {}, true, std::nullopt},
+        {{}, satu, true, std::nullopt},
+        {entries, std::vector<int>(entries.size() - 1, 4), true, empat},
+        {ujung, std::vector<int>(entries.size(), 4), true, std::vector<std::string>(entries.size(), "4")},
+    };
+    for (const auto& k : isi) {
+        auto doc = tata_satu(L, "Dam", w, {});
+        const auto kosong = kolom_halaman(*doc);
+        EXPECT_EQ(_isi_daftar_isi(*doc, k.entries, k.pages), k.ingin) << k.entries.size() << " " << k.pages.size();
+        EXPECT_EQ(kolom_halaman(*doc), k.kolom.value_or(kosong)) << k.entries.size() << " " << k.pages.size();
+    }
 }
 
 // Laid out for the PDF, a cell with a number keeps the borders of every other cell of its
@@ -748,16 +767,109 @@ TEST(ReportPdf, LongTablesPrintWholeRowsUnderTheirHeadingsOnEveryPage) {
     std::filesystem::remove_all(dir);
 }
 
-// A drawn table whose last rows would go over alone to a page they fill less than a quarter
-// starts on a new page with its heading, as a table of the engine does; its pieces still
-// hold every row once.
-TEST(ReportPdf, ADrawnTableEndsInMoreThanAFewRows) {
+namespace {
+
+// Everything the measures find stranded on a layout, in the order they are taken.
+std::set<std::string> terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan) {
+    std::set<std::string> out = _orphan_sections(doc, _headings(doc), plan);
+    for (const auto& k : _judul_yatim(doc)) out.insert(k);
+    for (const auto& k : _gambar_terbelah(doc)) out.insert(k);
+    return out;
+}
+
+// The forced breaks a report is laid out with when every layout is measured and laid out
+// again: the stranded keys of the first layout, then at most eight passes that drop the
+// keys leaving a blank page and add what is stranded anew, until a set repeats.
+std::set<std::string> breaks_diukur(const Laporan& L, QPdfWriter& w) {
+    const auto plan = _plan(L).plan;
+    std::set<std::string> breaks = terdampar(*tata_satu(L, "Dam", w, {}), plan), ditata;
+    for (int pass = 0; pass < 8 && breaks != ditata; ++pass) {
+        auto d = tata_satu(L, "Dam", w, breaks);
+        ditata = breaks;
+        for (const auto& k : _pecah_kosong(*d)) breaks.erase(k);
+        for (const auto& k : terdampar(*d, plan)) breaks.insert(k);
+    }
+    return breaks;
+}
+
+// The keys of a layout's forced breaks, the page of every heading and the page count.
+struct Tata {
+    std::set<std::string> pecah;
+    std::vector<std::pair<std::string, int>> judul;
+    int halaman = 0;
+    bool operator==(const Tata&) const = default;
+};
+Tata tata_dari(QTextDocument& doc) {
+    static const QRegularExpression nomor(QStringLiteral("^(\\d+(?:\\.\\d+)*)\\.?\\s")), caption(QStringLiteral("^Figure (\\d+)\\."));
+    Tata t{{}, {}, doc.pageCount()};
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (!(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || !b.next().isValid()) continue;
+        const QTextBlock n = b.next();
+        if (const auto m = nomor.match(n.text().trimmed()); m.hasMatch())
+            t.pecah.insert(m.captured(1).toStdString());
+        else if (n.next().isValid())
+            if (const auto c = caption.match(n.next().text().trimmed()); c.hasMatch()) t.pecah.insert("fig:" + c.captured(1).toStdString());
+    }
+    for (const HeadingPosition& h : _headings(doc)) t.judul.emplace_back(h.text, h.page);
+    return t;
+}
+std::ostream& operator<<(std::ostream& o, const Tata& t) {
+    o << t.halaman << " pages, breaks before";
+    for (const auto& k : t.pecah) o << " " << k;
+    o << ", headings:";
+    for (const auto& [teks, pg] : t.judul) o << " [" << teks << " p" << pg << "]";
+    return o;
+}
+
+}  // namespace
+
+// The final layout is the one laid out with exactly the breaks the measures give: no break
+// is tried away again or added for a table's tail, and none that stands under another
+// heading is let go. Reports whose headings land all over their pages, with figures and
+// tables of many rows among them.
+TEST(ReportPdf, TheExportIsLaidOutWithTheMeasuredBreaks) {
+    QImage img(1000, 400, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    QByteArray png;
+    QBuffer pbuf(&png);
+    pbuf.open(QIODevice::WriteOnly);
+    img.save(&pbuf, "PNG");
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     QPdfWriter w(&buf);
     siapkan_writer(w, "Dam");
-    // Lead paragraphs and rows are added until a layout leaves such a tail.
+    std::vector<Laporan> kasus{laporan_panjang()};
+    for (int lead : {3, 11, 19}) {
+        Laporan L = laporan_panjang();
+        Bagian b{"rows", "Many rows", {}};
+        for (int i = 0; i < lead; ++i) b.blocks.push_back(blok_p("Line " + std::to_string(i + 1) + " of the notes."));
+        b.blocks.push_back(tabel_baris("Ground points", 60 + 9 * lead, 3));
+        b.blocks.push_back(blok_gambar("Cross-section", png.toStdString()));
+        b.blocks.push_back(blok_tabel("Short", {"No", "Value"}, {{std::int64_t(1), std::string("one")}}));
+        L.insert(L.begin() + 2, std::move(b));
+        kasus.push_back(std::move(L));
+    }
+    for (std::size_t i = 0; i < kasus.size(); ++i) {
+        const Laporan& L = kasus[i];
+        auto doc = tata_pdf(L, "Dam", w);
+        auto rujukan = tata_satu(L, "Dam", w, breaks_diukur(L, w));
+        _tanpa_margin_ekor(*rujukan);
+        EXPECT_EQ(tata_dari(*doc), tata_dari(*rujukan)) << "report " << i;
+    }
+}
+
+// A report whose first layout strands nothing keeps that layout, also where a table of many
+// rows ends in a few rows at the top of a page.
+TEST(ReportPdf, ALayoutThatStrandsNothingIsKept) {
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buf);
+    siapkan_writer(w, "Dam");
+    const double ph = w.height();
+    // Lead paragraphs and rows are added until the first layout ends the drawn table in a
+    // few rows at the top of a page, with nothing stranded.
     std::optional<Laporan> berekor;
     for (int lead = 8; lead <= 16 && !berekor; lead += 8)
         for (std::size_t n = BARIS_LUKIS + 1; n < 140 && !berekor; ++n) {
@@ -765,13 +877,20 @@ TEST(ReportPdf, ADrawnTableEndsInMoreThanAFewRows) {
             for (int i = 0; i < lead; ++i) L[0].blocks.push_back(blok_p("Line " + std::to_string(i + 1) + " of the notes."));
             L[0].blocks.push_back(tabel_baris("Ground points", n, 3));
             L[0].blocks.push_back(blok_p("After the table."));
-            if (_ekor_tabel(*tata_satu(L, "Dam", w, {})) == std::set<std::string>{"1.1"}) berekor = L;
+            auto d = tata_satu(L, "Dam", w, {});
+            std::vector<int> hal;
+            for (QTextBlock b = d->begin(); b.isValid(); b = b.next())
+                if (potongan_tabel(b)) hal.push_back(int(std::floor(atas_blok(d->documentLayout(), b) / ph)));
+            const QRectF akhir = d->documentLayout()->blockBoundingRect(d->lastBlock());
+            if (hal.size() >= 2 && hal.back() > hal.front() && akhir.bottom() - hal.back() * ph < ph / 4 &&
+                terdampar(*d, _plan(L).plan).empty())
+                berekor = L;
         }
-    ASSERT_TRUE(berekor) << "no layout leaves the table's last rows nearly alone";
+    ASSERT_TRUE(berekor) << "no first layout ends the table in a few rows on a page";
     auto awal = tata_satu(*berekor, "Dam", w, {});
+    _tanpa_margin_ekor(*awal);
     auto doc = tata_pdf(*berekor, "Dam", w);
-    EXPECT_TRUE(_ekor_tabel(*doc).empty());
-    EXPECT_LE(doc->pageCount(), awal->pageCount());
+    EXPECT_EQ(tata_dari(*doc), tata_dari(*awal));
     std::size_t berikut = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         if (const auto p = potongan_tabel(b)) {

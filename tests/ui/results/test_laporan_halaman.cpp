@@ -147,8 +147,6 @@ Hasil periksa_tata(QTextDocument& doc, const app::Laporan& L) {
         }
 
     // Every page holds text or a picture: the page of every line of every block with text.
-    // And no page of the body but the last stops short of its first quarter: a forced
-    // break that is no longer needed would leave the rest of its page empty.
     std::map<int, double> bawah;  // page index -> lowest line bottom within the page
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b.text().trimmed().isEmpty() && !b.text().contains(OBJ)) continue;
@@ -161,19 +159,15 @@ Hasil periksa_tata(QTextDocument& doc, const app::Laporan& L) {
         }
     }
     for (int p = 0; p < out.pages; ++p) EXPECT_TRUE(bawah.count(p)) << "page " << p + 1 << " of " << out.pages << " is blank";
-    // The last page included: the last few rows of a table that went over to a page never
-    // sit there nearly alone with only its notes and verdict after them.
-    for (QTextTable* t : tabel) {
-        if (t->rows() < 2) continue;
-        const int awal = halaman_blok(doc, t->cellAt(0, 0).firstCursorPosition().block()) - 1;
-        const int akhir = halaman_blok(doc, t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()) - 1;
-        if (akhir <= awal) continue;
-        ++out.tails;
-        EXPECT_GT(bawah[akhir], ps.height() / 4) << "the last rows of a table of " << t->rows() << " rows sit nearly alone on page "
-                                                 << akhir + 1 << " of " << out.pages;
-    }
-    for (int p = 2; p + 1 < out.pages; ++p)
-        EXPECT_GT(bawah[p], ps.height() / 4) << "page " << p + 1 << " of " << out.pages << " is nearly empty";
+    // Tables that run over a page, counted so that a caller sees they were there.
+    for (QTextTable* t : tabel)
+        if (t->rows() >= 2 && halaman_blok(doc, t->cellAt(t->rows() - 1, 0).firstCursorPosition().block()) >
+                                  halaman_blok(doc, t->cellAt(0, 0).firstCursorPosition().block()))
+            ++out.tails;
+    // Nothing is stranded: no heading is the last content of its page, and no figure's
+    // caption went over to the page after its picture.
+    for (const auto& k : app::_judul_yatim(doc)) ADD_FAILURE() << "heading " << k << " ends its page";
+    for (const auto& k : app::_gambar_terbelah(doc)) ADD_FAILURE() << "figure or heading " << k << " parted from its caption";
 
     // The contents numbers: each the page on which its heading's first line stands.
     const auto entries = app::_toc_entries(app::_plan(L).plan);
