@@ -298,9 +298,7 @@ std::string _report_html(const Laporan& report, const std::string& title, const 
         }
         if (!r.notes.empty()) out += "<p class='cover-note'><b>Notes.</b> " + html_escape(r.notes) + "</p>";
         out += "</div>";
-        // A report without numbered sections is its cover alone: no break opens an empty
-        // page after it.
-        if (!r.plan.empty()) out += BREAK;
+        out += BREAK;
         auto toc = _toc_entries(r.plan);
         if (!toc.empty()) {
             out += "<div class='toc-title'>Table of Contents</div><hr/><table class='toc' width='100%' cellspacing='0' cellpadding='0'>";

@@ -11,11 +11,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QPdfWriter>
 #include <QTextBlock>
@@ -291,45 +289,6 @@ double skala_gambar(QPaintDevice& device) {
     return w > 0 ? w / 9600.0 : 1.0;
 }
 
-std::pair<std::string, std::string> kaki_halaman(const std::string& title, int page) {
-    return {title, "Page " + project::teks_int(page)};
-}
-
-void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& title) {
-    QPainter p(&writer);
-    const QSizeF ps = doc.pageSize();
-    const int n = doc.pageCount();
-    QFont kecil(QString::fromStdString(huruf_laporan()));
-    kecil.setPointSizeF(7.0);
-    const QFontMetricsF fm(kecil, &writer);
-    // The footer sits in the bottom margin, a third of the way down it, so the pages that
-    // were measured are the pages that are printed.
-    const double margin = PAGE_MARGIN_MM / 25.4 * writer.resolution();
-    const double garis = ps.height() + margin / 3.0 + fm.ascent();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) writer.newPage();
-        p.save();
-        p.translate(0, -i * ps.height());
-        // Clipped to the page's height only: the outer borders of a full-width table lie on
-        // the edge of the text width and are not cut off.
-        const QRectF view(-margin, i * ps.height(), ps.width() + 2 * margin, ps.height());
-        p.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.clip = view;
-        ctx.palette.setColor(QPalette::Text, Qt::black);
-        doc.documentLayout()->draw(&p, ctx);
-        p.restore();
-        if (i == 0) continue;  // the cover carries no footer
-        const auto [kiri, kanan] = kaki_halaman(title, i + 1);
-        p.setFont(kecil);
-        p.setPen(warna(MUTED));
-        const QString k = fm.elidedText(QString::fromStdString(kiri), Qt::ElideRight, ps.width() * 0.7);
-        p.drawText(QPointF(0, garis), k);
-        const QString r = QString::fromStdString(kanan);
-        p.drawText(QPointF(ps.width() - fm.horizontalAdvance(r), garis), r);
-    }
-}
-
 namespace {
 
 std::unique_ptr<QTextDocument> tata_simpan(const Laporan& report, const std::string& title, QPdfWriter& writer,
@@ -493,7 +452,9 @@ int export_pdf(const Laporan& report, const std::string& path, const std::string
             siapkan_writer(*writer, title);
             auto doc = tata_pdf(report, title, *writer);
             pages = doc->pageCount();
-            cetak_laporan(*doc, *writer, title);
+            // The pages that were measured are the pages that are printed: the layout was
+            // made on the writer's own paintable size.
+            doc->print(writer.get());
         }
         if (pdf.isEmpty())
             throw kavreno::OsError(kavreno::OsError::Kind::Other, 0,

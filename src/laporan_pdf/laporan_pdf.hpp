@@ -63,11 +63,6 @@ std::string huruf_laporan();
 // How much the layout enlarges a picture of a given pixel size on this paint device
 // (Qt scales pictures by the device's resolution against the screen's).
 double skala_gambar(QPaintDevice& device);
-// The footer of a page after the cover: the report title and "Page N".
-std::pair<std::string, std::string> kaki_halaman(const std::string& title, int page);
-// Prints the laid-out report page by page, with the footer in the bottom margin of
-// every page but the cover.
-void cetak_laporan(QTextDocument& doc, QPdfWriter& writer, const std::string& title);
 
 // A PDF writer set up for the report: A4, 16 mm margins, 150 dpi, title and creator.
 void siapkan_writer(QPdfWriter& w, const std::string& title);

@@ -405,8 +405,13 @@ TEST(ReportDocx, AReportWithoutSectionsKeepsItsContentsPage) {
         EXPECT_EQ(hitung(d, " TOC \\o \"1-2\" \\h \\z \\u "), 1u);
         EXPECT_LT(d.find(">Table of Contents<"), d.rfind(pecah));
     }
-    // The HTML page has no break after a cover that nothing follows.
-    EXPECT_EQ(_report_html(Laporan{laporan_contoh()[0]}, "Dam").find(std::string(BREAK)), std::string::npos);
+    // The HTML page breaks after its cover, also where nothing follows the cover; with
+    // sections the contents page is followed by a second break.
+    for (const Laporan& L : {Laporan{}, Laporan{laporan_contoh()[0]}}) {
+        const std::string h = _report_html(L, "Dam");
+        EXPECT_EQ(hitung(h, std::string(BREAK)), 1u);
+        EXPECT_LT(h.find("cover-title"), h.find(std::string(BREAK)));
+    }
     EXPECT_EQ(hitung(_report_html(laporan_contoh(), "Dam"), std::string(BREAK)), 2u);
 }
 

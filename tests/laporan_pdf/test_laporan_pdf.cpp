@@ -300,17 +300,18 @@ TEST(ReportPdf, NoRoomKeepsTheOldReportAndTheModeIsKept) {
 }
 
 // A report with every section left out (or the project alone, which makes the cover) is
-// its cover page alone: no second page holding nothing but a footer.
-TEST(ReportPdf, AReportWithoutSectionsIsItsCover) {
+// A report with every section left out (or the project alone, which makes the cover) is
+// its cover and the page its break opens; nothing is printed in the margins.
+TEST(ReportPdf, AReportWithoutSectionsIsItsCoverAndItsBreak) {
     const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-sampul-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const Laporan proyek = susun(kavreno::project::new_project(), Json(), std::nullopt, Json{{"inputs", false}});
     ASSERT_EQ(proyek.size(), 1u);
     for (const Laporan& L : {Laporan{}, proyek}) {
-        EXPECT_EQ(export_pdf(L, (dir / "r.pdf").string(), "Dam"), 1);
+        EXPECT_EQ(export_pdf(L, (dir / "r.pdf").string(), "Dam"), 2);
         const std::string pdf = baca(dir / "r.pdf");
         const std::regex page("/Type\\s*/Page[^s]");
-        EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 1);
+        EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 2);
     }
     // A report with a section still has its cover, contents and body.
     EXPECT_GE(export_pdf(laporan_panjang(), (dir / "r.pdf").string(), "Dam"), 4);
@@ -327,7 +328,7 @@ TEST(ReportPdf, TheCoverCarriesTheLogoFile) {
     ASSERT_TRUE(gambar.save(QString::fromStdString((dir / "logo.png").string()), "PNG"));
     std::ofstream(dir / "text.png") << "not a picture";
     const std::string asal = LOGO_PATH();
-    // The cover alone: any picture of the file is on its only page.
+    // The cover alone: any picture of the file is on its page.
     const Laporan L = susun(kavreno::project::new_project(), Json(), std::nullopt, Json{{"inputs", false}});
     struct Kasus {
         const char* nama;
@@ -335,7 +336,7 @@ TEST(ReportPdf, TheCoverCarriesTheLogoFile) {
     };
     for (const Kasus& k : {Kasus{"logo.png", 1}, Kasus{"missing.png", 0}, Kasus{"text.png", 0}}) {
         LOGO_PATH() = (dir / k.nama).string();
-        EXPECT_EQ(export_pdf(L, (dir / "r.pdf").string(), "Dam"), 1) << k.nama;
+        EXPECT_EQ(export_pdf(L, (dir / "r.pdf").string(), "Dam"), 2) << k.nama;
         const std::string pdf = baca(dir / "r.pdf");
         const std::regex image("/Subtype\\s*/Image");
         EXPECT_EQ(std::size_t(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), image), std::sregex_iterator())),

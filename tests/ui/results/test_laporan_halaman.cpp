@@ -282,26 +282,27 @@ TEST(ReportPages, TwoStageReportOfEveryAnalysisReadsWhole) {
     EXPECT_GE(r.tails, 1);    // and tables that run over a page
 }
 
-// The printed PDF: a footer with the title and the page number on every page but the cover.
-TEST(ReportPages, FooterOnEveryPageAfterTheCover) {
+// The printed PDF holds the laid-out pages and nothing more: no line is added in the
+// margins (no running title, no page number), and the text is set in the chosen face.
+TEST(ReportPages, PagesArePrintedAsLaidOut) {
     auto [p, h] = contoh();
     const app::Laporan L = app::susun_isi(p, h);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("r.pdf");
     const int n = app::export_pdf(L, pdf.toStdString(), "Slope Study");
     ASSERT_GE(n, 4);
-    EXPECT_EQ(app::kaki_halaman("Slope Study", 3), (std::pair<std::string, std::string>{"Slope Study", "Page 3"}));
     // The text is set in the chosen face, not in the wider fallback of "Segoe UI".
     const bool segoe = QFontDatabase::families().contains("Segoe UI");
     EXPECT_EQ(app::huruf_laporan(), segoe ? "Segoe UI" : "Liberation Sans");
     EXPECT_NE(baca_berkas(pdf.toStdString()).find(segoe ? "SegoeUI" : "LiberationSans"), std::string::npos);
     const auto sampul = teks_halaman(pdf, 1);
-    if (!sampul) GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the printed footer is not read back";
-    EXPECT_EQ(sampul->find("Page 1"), std::string::npos);
-    for (int i = 2; i <= n; ++i) {
+    if (!sampul) GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the printed pages are not read back";
+    for (int i = 1; i <= n; ++i) {
         const std::string t = teks_halaman(pdf, i).value_or("");
-        EXPECT_NE(t.find("Page " + std::to_string(i)), std::string::npos) << "page " << i;
-        EXPECT_NE(t.find("Slope Study"), std::string::npos) << "page " << i;
+        EXPECT_EQ(t.find("Page " + std::to_string(i)), std::string::npos) << "page " << i;
+        if (i > 1) {
+            EXPECT_EQ(t.find("Slope Study"), std::string::npos) << "page " << i;
+        }
     }
 }
 
