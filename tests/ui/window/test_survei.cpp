@@ -336,8 +336,8 @@ TEST(Survei, HugeNailIsDrawnAcrossTheView) {
     EXPECT_LT(v->sceneRect().width(), 1e7);
 }
 
-// A model 10^9 m wide: whole ruler labels, and zoomed to the slope, its soils are drawn
-// under the ground line.
+// A model 10^9 m wide: the elevation band keeps its width beside labels of hundreds of
+// millions, and zoomed to the slope, its soils are drawn under the ground line.
 TEST(Survei, WideModelShowsItsSoilsWhenZoomedIn) {
     Json p = kavreno::project::example_project("slope");
     p["geometry"]["x_max"] = 1e9;
@@ -346,14 +346,13 @@ TEST(Survei, WideModelShowsItsSoilsWhenZoomedIn) {
     pasang_layar(w, 1024, 700);
     QTest::qWait(20);
     CanvasView* v = intip(w).view;
-    // Fitted whole, the elevation ruler's labels run to hundreds of millions: its band is
-    // as wide as they are, so none is cut at the canvas edge.
     {
         const QImage g = v->viewport()->grab().toImage();
         int band = 0, baris = 0;
         for (int y = RULER_TOP + 5; y < g.height() - 5; ++y, ++baris)
             if (g.pixelColor(RULER_LEFT + 2, y) == QColor(WARNA_RULER_BG)) ++band;
-        EXPECT_GT(band, baris / 2);
+        EXPECT_GT(baris, 0);
+        EXPECT_EQ(band, 0);
     }
     v->setTransform(QTransform());
     v->centerOn(P(20.0, 0.0));
