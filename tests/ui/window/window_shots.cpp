@@ -1,5 +1,6 @@
 // Renders the main window to PNG files for review by eye: a blank project, the slope
-// example with the result of a grid search, and its 3-D page; an anchor warning on a
+// example with the result of a grid search, and its 3-D page; both examples after a grid
+// search on the whole screen and on a 1024 x 700 window; an anchor warning on a
 // 1024 px window; the stage strip with its menu, the drawing settings, the guide and About
 // box, and view pictures.
 #include "project/hitung/hitung.hpp"
