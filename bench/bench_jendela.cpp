@@ -1,7 +1,7 @@
 // What the window costs on a survey section: opening the file to a complete drawing (the
 // window started as the program starts it, the file read, drawn, fitted and painted), and a
 // change of the project's name sent as a tool call, against the same call in the console's
-// MCP server. With many stages: a name change over the bridge and a press of a stage tab.
+// MCP server, and the drawing of the survey alone. With many stages: a name change over the bridge and a press of a stage tab.
 // With many anchors: `picture add` and `export .png` of the command language, which draw
 // the view in a hidden window (time, and the process's peak memory: run one size per
 // process, --benchmark_filter=BM_GambarTambah/8000, since freed memory stays resident). Offscreen; the instruction counts of callgrind are the figures to trust:
@@ -14,6 +14,8 @@
 #include "app/session.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/window/gambar_view.hpp"
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/window/aplikasi.hpp"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGraphicsScene>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -113,6 +116,17 @@ void BM_NamaJendela(benchmark::State& state) {
     int lukis = 0;
     for (auto _ : state) lukis = ukur_nama_jendela(*w, "Survey" + std::to_string(++i));
     state.counters["paintings"] = lukis;
+}
+
+// The survey's whole drawing built into a scene of its own, as every redraw of the canvas
+// builds it (no window, no painting).
+__attribute__((noinline)) void ukur_gambar(QGraphicsScene& scene, const Json& p) { gambar_proyek(scene, p); }
+
+void BM_GambarSurvei(benchmark::State& state) {
+    const Json p = kavreno::project::load_project(BERKAS);
+    QGraphicsScene scene;
+    for (auto _ : state) ukur_gambar(scene, p);
+    state.counters["items"] = static_cast<double>(scene.items().size());
 }
 
 void BM_NamaKonsol(benchmark::State& state) {
@@ -221,6 +235,7 @@ BENCHMARK(BM_EksporPng)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMill
 BENCHMARK(BM_BukaSurvei)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamaJendela)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamaKonsol)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GambarSurvei)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

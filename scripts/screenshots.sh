@@ -20,7 +20,9 @@ shot() {
     xvfb-run -a -s "-screen 0 $3x24" "$build/tests/ui/$2" "$out"
 }
 shot ui_gallery ui_gallery 1600x1000
-# The main window: a blank project, the slope example with a grid result, its 3-D page.
+# The main window: a blank project, the slope example with a grid result, its 3-D page, and
+# both examples with a grid result on the whole screen and on a 1024 x 700 window
+# (main_window_grid_<example>_<full|1024x700>.png).
 shot window_shots window/window_shots 1600x1000
 # The 10,000-vertex survey opened as the program opens it, whole and zoomed into its ground
 # line, on both screens (survey_*.png).

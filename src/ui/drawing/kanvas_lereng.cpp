@@ -516,48 +516,12 @@ Json daftar_fs(const Json* hasil) {
     return Json::array();
 }
 
-// ---- soil names
-
-bool kotak_di_dalam(const QRectF& k, const QPolygonF& luar, const QRectF& batas_luar,
-                    const std::vector<QPolygonF>& lubang) {
-    if (!batas_luar.contains(k) || !luar.containsPoint(k.center(), Qt::OddEvenFill)) return false;
-    if (cincin_kena_kotak(luar, k)) return false;
-    for (const QPolygonF& h : lubang)
-        if (h.containsPoint(k.center(), Qt::OddEvenFill) || cincin_kena_kotak(h, k)) return false;
-    return true;
-}
-
-std::optional<QPointF> tengah_terlebar(const QPolygonF& c, double y) {
-    std::vector<double> xs;
-    for (qsizetype i = 0; i < c.size(); ++i) {
-        const QPointF& a = c[i];
-        const QPointF& b = c[(i + 1) % c.size()];
-        if ((a.y() > y) != (b.y() > y)) xs.push_back(a.x() + (y - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
-    }
-    std::sort(xs.begin(), xs.end());
-    std::optional<QPointF> terbaik;
-    double lebar = 0.0;
-    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-        if (xs[i + 1] - xs[i] > lebar) {
-            lebar = xs[i + 1] - xs[i];
-            terbaik = QPointF((xs[i] + xs[i + 1]) / 2.0, y);
-        }
-    }
-    return terbaik;
-}
-
-double skala_label(const QRectF& tanah, const QSizeF& pandang) {
-    // With the margin the canvas fits a drawing with.
-    const QRectF r = rect_fit_bermargin(tanah);
-    const double z = std::min(pandang.width() / r.width(), pandang.height() / r.height());
-    return std::isfinite(z) && z > 0.0 ? z : 1.0;
-}
 
 // ---- the pass
 
 namespace {
 
-void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const QSizeF& pandang) {
+void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil) {
     scene.clear();
     const Json ds = atur_gambar(p);
     SKALA_TEKS = angka(kunci(ds, "text_size"));
@@ -570,17 +534,10 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const Q
     for (const Json& it : daftar_atau(rekam_atau(p, "earthwork"), "items"))
         if (daftar_atau(it, "points").size() >= 2) ada_ew = true;
 
-    // One simple polygon of a soil: its vertices (not closed), its soil id and, for a stage
-    // polygon, its holes in scene points (they are filled over, but no name goes there).
+    // One simple polygon of a soil: its vertices (not closed) and its soil id.
     struct Bagian {
         std::vector<Titik2D> pts;
         Json id;
-        std::vector<QPolygonF> lubang;
-    };
-    auto ke_scene = [](const engine::Ring& r) {
-        QPolygonF q;
-        for (const auto& t : r) q << P(t.x, t.y);
-        return q;
     };
     std::vector<Bagian> lap;
     if (ada_ew || ada_region(p)) {
@@ -592,44 +549,25 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const Q
                 if (!r.empty()) r.pop_back();
                 std::vector<Titik2D> pts;
                 for (const auto& t : r) pts.emplace_back(t.x, t.y);
-                std::vector<QPolygonF> lubang;
-                for (const engine::Ring& h : engine::geos::cincin_dalam(bagian)) lubang.push_back(ke_scene(h));
-                lap.push_back({std::move(pts), e.tanah, std::move(lubang)});
+                lap.push_back({std::move(pts), e.tanah});
             }
         }
     } else {
         for (const LapisanPoligon& l : tanpa_galat_geos([&] { return lapisan_efektif(p); })) {
             std::vector<Titik2D> pts;
             for (const auto& t : l.titik) pts.emplace_back(t.x, t.y);
-            lap.push_back({std::move(pts), l.tanah, {}});
+            lap.push_back({std::move(pts), l.tanah});
         }
     }
-    std::vector<QPolygonF> poli_lap;
-    poli_lap.reserve(lap.size());
-    QRectF semua;
-    for (const Bagian& b : lap) {
-        QPolygonF poli;
-        poli.reserve(static_cast<qsizetype>(b.pts.size()));
-        for (const auto& [x, y] : b.pts) poli << P(x, y);
-        semua = semua.united(poli.boundingRect());
-        poli_lap.push_back(std::move(poli));
-    }
-    // Soil names keep their size on the screen whatever the zoom. A part is named only where
-    // the name lies wholly inside it, clear of its holes and of the names already placed, at
-    // the scale that shows every soil in a view of `pandang` pixels: zoomed in further, a
-    // name shrinks towards its anchor and so stays inside and apart. A survey's ground line
-    // cuts a layer into thousands of slivers that could hold none.
-    const double z = skala_label(semua, pandang);
-    const QFont font_nama = font_teks(7);
-    std::map<std::string, QSizeF> ukuran_nama;
-    std::vector<QRectF> nama_dipasang;
 
     const QPen tipis = pena(warna("#A39E93"), 0.7);
     const bool hatch = benar(kunci(ds, "hatch")), nama_tanah = benar(kunci(ds, "soil_names"));
-    for (std::size_t bi = 0; bi < lap.size(); ++bi) {
-        const std::vector<Titik2D>& pts = lap[bi].pts;
-        const QPolygonF& poli = poli_lap[bi];
-        const auto it = mats.find(lap[bi].id.dump());
+    for (const Bagian& bg : lap) {
+        const std::vector<Titik2D>& pts = bg.pts;
+        QPolygonF poli;
+        poli.reserve(static_cast<qsizetype>(pts.size()));
+        for (const auto& [x, y] : pts) poli << P(x, y);
+        const auto it = mats.find(bg.id.dump());
         const Json* m = it == mats.end() ? nullptr : it->second.first;
         std::string hex = "#DDDDDD";
         if (m) {
@@ -647,46 +585,15 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const Q
                                                         : pattern;
             soil_texture(scene, poli, key, col);
         }
-        // A soil without a name (or of spaces only) has nothing to write: no empty white box.
-        const std::string nama = m && nama_tanah ? teks(kunci(*m, "name")) : std::string();
-        if (m && nama_tanah && !pts.empty() && !dasar::potong_tepi(nama).empty()) {
+        // Every part of a soil carries its name, anchored at the mean of its vertices.
+        if (m && nama_tanah && !pts.empty()) {
             double sx = 0, sy = 0;
             for (const auto& [x, y] : pts) {
                 sx += x;
                 sy += y;
             }
             const double n = static_cast<double>(pts.size());
-            auto uk = ukuran_nama.find(nama);
-            if (uk == ukuran_nama.end()) {
-                QGraphicsTextItem ukur(QString::fromStdString(nama));
-                ukur.setFont(font_nama);
-                uk = ukuran_nama.emplace(nama, ukur.boundingRect().size()).first;
-            }
-            // From the anchor to the far corner of the white halo that _teks_halo draws.
-            QRectF kotak(P(sx / n, sy / n), QSizeF(uk->second.width() - 1.0, uk->second.height() - 3.0) / z);
-            auto muat = [&] {
-                return std::none_of(nama_dipasang.begin(), nama_dipasang.end(),
-                                    [&](const QRectF& r) { return r.intersects(kotak); }) &&
-                       kotak_di_dalam(kotak, poli, b, lap[bi].lubang);
-            };
-            bool dipasang = muat();
-            // The vertex mean of a long surveyed layer lies near its ground line: the name
-            // goes to the middle of the widest stretch across its middle height instead.
-            if (!dipasang && b.width() >= kotak.width() && b.height() >= kotak.height()) {
-                if (const auto c = tengah_terlebar(poli, b.center().y())) {
-                    kotak.moveCenter(*c);
-                    dipasang = muat();
-                }
-            }
-            if (dipasang) {
-                // Anchored at its middle: zooming in on a name keeps it where it is, shrinking
-                // towards its middle inside the box, instead of sliding off towards a corner
-                // (and under a ruler). At the fitting scale it fills the box as placed.
-                const QSizeF setengah = uk->second / 2.0;  // the halo's middle, from the text's corner
-                _teks_halo(scene, nama, kotak.topLeft() + QPointF(setengah.width(), setengah.height()) / z,
-                           warna(std::string(C_DIMENSION)), 7, std::pair{-setengah.width(), -setengah.height()});
-                nama_dipasang.push_back(kotak);
-            }
+            _teks_halo(scene, teks(kunci(*m, "name")), P(sx / n, sy / n), warna(std::string(C_DIMENSION)));
         }
     }
 
@@ -756,8 +663,8 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const Q
 
 }  // namespace
 
-void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil, const QSizeF& pandang) {
-    gambar_isi(scene, p, hasil, pandang);
+void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil) {
+    gambar_isi(scene, p, hasil);
     buang_tak_hingga(scene);
 }
 

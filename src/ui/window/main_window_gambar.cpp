@@ -64,10 +64,8 @@ void MainWindow::draw_project(const Json& p, bool fit) {
     _atur_grid();
     ++_bangun_gambar;
     _gambar_sah = false;
-    _gambar_pandang = view->viewport()->size();
     try {
-        // Soil names are placed for the whole drawing seen in this view.
-        gambar_proyek(*scene, p, h, QSizeF(_gambar_pandang));
+        gambar_proyek(*scene, p, h);
     } catch (...) {
         // A damaged or half-edited draft leaves an empty canvas and no message.
         if (!galat_gambar(std::current_exception())) throw;
@@ -111,7 +109,7 @@ void MainWindow::_kosongkan_gambar() {
 
 void MainWindow::fit_drawing() {
     const bool hasil = result && !_animasi;
-    if (_gambar_sah && _gambar_hasil == hasil && _gambar_pandang == view->viewport()->size())
+    if (_gambar_sah && _gambar_hasil == hasil)
         view->fit_now();
     else
         draw_project(project, true);
@@ -120,15 +118,8 @@ void MainWindow::fit_drawing() {
 void MainWindow::_lukis_lapis_atas(QPainter& pr, int x, int y, double sk) {
     if (!result || _animasi || _tunda_gambar) return;
     lukis_ringkasan(pr, project, &*result, x, y, sk);
-    if (daftar_fs(&*result).empty()) return;
-    // The scale shares the top right corner with the floating 2D/3D box: it starts below
-    // the box band, so the box never hides its highest value.
-    int atas = y;
-    if (!_kotak_dimensi.empty()) {
-        const QRect kotak = _kotak_dimensi.front().kotak->geometry();
-        atas = std::max(y, kotak.y() + kotak.height() + 6 - view->viewport()->y());
-    }
-    lukis_skala_fs(pr, &*result, view->viewport()->width() - 14, atas, sk);
+    // The colour scale of a search: at the summary's height, its right edge 14 px inside the canvas.
+    if (!daftar_fs(&*result).empty()) lukis_skala_fs(pr, &*result, view->viewport()->width() - 14, y, sk);
 }
 
 void MainWindow::toggle_3d(std::optional<bool> on) {

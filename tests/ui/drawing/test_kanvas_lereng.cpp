@@ -12,7 +12,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <malloc.h>
 #include <set>
 #include <limits>
@@ -276,30 +280,6 @@ TEST(Bahan, PathItemsDrawnOnceKeepNoCopyOfTheirPaths) {
     }
 }
 
-// A soil name's box fits a part only wholly inside it and clear of its holes; where the
-// vertex mean does not serve, the widest stretch across the part gives the place.
-TEST(GambarProyek, NameBoxInsideThePart) {
-    QPolygonF luar({QPointF(0, 0), QPointF(100, 0), QPointF(100, 50), QPointF(61, 50), QPointF(61, 20),
-                    QPointF(60, 20), QPointF(60, 50), QPointF(0, 50)});
-    const std::vector<QPolygonF> lubang{QPolygonF({QPointF(5, 30), QPointF(15, 30), QPointF(15, 40), QPointF(5, 40)})};
-    const struct {
-        QRectF kotak;
-        bool muat;
-    } kasus[] = {{{20, 5, 30, 10}, true},    {{90, 5, 20, 10}, false},  // across the right side
-                 {{7, 32, 5, 5}, false},     {{2, 25, 10, 8}, false},   // in the hole, across its edge
-                 {{-30, 5, 10, 10}, false},  {{30, 25, 40, 10}, false},  // outside; across the notch
-                 {{65, 25, 30, 20}, true}};
-    for (const auto& k : kasus) EXPECT_EQ(kotak_di_dalam(k.kotak, luar, luar.boundingRect(), lubang), k.muat) << k.kotak.x();
-
-    const QPolygonF u({QPointF(0, 0), QPointF(35, 0), QPointF(35, 30), QPointF(20, 30), QPointF(20, 10), QPointF(10, 10),
-                       QPointF(10, 30), QPointF(0, 30)});
-    EXPECT_EQ(tengah_terlebar(u, 20), QPointF(27.5, 20));
-    EXPECT_EQ(tengah_terlebar(u, 5), QPointF(17.5, 5));
-    EXPECT_FALSE(tengah_terlebar(u, 40).has_value());
-    // A drawing fitted into a view: 8 % of its longer side and 20 px on every side.
-    EXPECT_DOUBLE_EQ(skala_label(QRectF(0, 0, 1000, 100), QSizeF(1200, 700)), 1200.0 / (1000 + 200));
-}
-
 TEST(GambarProyek, ExampleLayersAndLabels) {
     QGraphicsScene s;
     Json p = contoh();
@@ -390,16 +370,121 @@ int main(int argc, char** argv) {
     return RUN_ALL_TESTS();
 }
 
-// A soil without a name has no label: no text item and no white box of nothing, while a
-// named soil of the same drawing keeps its label.
-TEST(GambarProyek, ASoilWithoutANameGetsNoLabelBox) {
-    for (const char* kosong : {"", "   "}) {
+namespace {
+
+// The vertex mean of a soil item's outline, in scene points (the closing point not counted).
+QPointF rata_titik(const QGraphicsPathItem& it) {
+    const QPainterPath& path = it.path();
+    int n = path.elementCount();
+    if (n > 1 && QPointF(path.elementAt(n - 1)) == QPointF(path.elementAt(0))) --n;
+    double sx = 0, sy = 0;
+    for (int i = 0; i < n; ++i) {
+        sx += path.elementAt(i).x;
+        sy += path.elementAt(i).y;
+    }
+    return QPointF(sx / n, sy / n);
+}
+
+}  // namespace
+
+// Every soil part with a soil record carries that soil's name while `soil_names` is on: a
+// halo text at the mean of the part's vertices, its top left corner on that point, in the
+// dimension colour at 7 pt, never moved to a roomier place nor left out where it is cramped.
+// Rigid bodies keep their names whatever the setting; a part whose soil id no soil carries
+// has none; an empty name is written as it stands.
+TEST(GambarProyek, SoilNamesAtTheVertexMeanOfEveryPart) {
+    // One layer under a short ground line: the polygon (8, 2), (10, 2), (10, 0), (0, 0),
+    // whose vertex mean (7, 1) is not its area centroid (about 6.56, 0.78).
+    auto trapesium = [](Json& p) {
+        p["geometry"] = Json{{"x_min", 0.0}, {"x_max", 10.0}, {"bottom", 0.0},
+                             {"interfaces", Json::array({Json{{"points", Json::array({Json::array({8.0, 2.0}),
+                                                                                      Json::array({10.0, 2.0})})}}})}};
+        p["assign"] = Json::array({p["materials"][0]["id"]});
+    };
+    auto badan = [](Json& p) {
+        p["rigid_bodies"] = Json::array(
+            {Json{{"points", Json::array({Json::array({0.0, -6.0}), Json::array({3.0, -6.0}), Json::array({3.0, -3.0})})}}});
+    };
+    struct Kasus {
+        const char* apa;
+        std::function<void(Json&)> ubah;
+        std::vector<std::string> nama;             // the soil names drawn, in drawing order
+        std::optional<std::pair<double, double>> di;  // the world anchor of a single name
+    };
+    const std::vector<Kasus> kasus = {
+        {"vertex mean of a trapezium", trapesium, {"Clayey fill"}, std::pair{7.0, 1.0}},
+        {"a layer in two parts", [](Json& p) {
+             p["earthwork"] = Json{{"items", Json::array({Json{{"type", "cut"},
+                                                               {"points", Json::array({Json::array({2.0, 0.0}),
+                                                                                       Json::array({3.0, -4.0}),
+                                                                                       Json::array({6.0, -4.0}),
+                                                                                       Json::array({7.0, 0.0})})}}})}};
+         }, {"Clayey fill", "Clayey fill", "Stiff clay"}, std::nullopt},
+        {"an interface crossing the ground line: many small parts", [](Json& p) {
+             Json pts = Json::array();
+             for (int i = 0; i <= 100; ++i) pts.push_back(Json::array({-10.0 + 0.2 * i, i % 2 ? 0.05 : -0.05}));
+             pts.push_back(Json::array({50.0, -3.0}));
+             p["geometry"]["interfaces"][1]["points"] = pts;
+         }, {}, std::nullopt},
+        {"soil names off, rigid body kept", [&](Json& p) {
+             trapesium(p);
+             badan(p);
+             p["drawing"] = Json{{"soil_names", false}};
+         }, {}, std::nullopt},
+        {"an unknown soil id", [](Json& p) {
+             p["assign"][1] = "ffffffffffff";
+         }, {"Clayey fill"}, std::nullopt},
+        {"an empty name", [&](Json& p) {
+             trapesium(p);
+             p["materials"][0]["name"] = "";
+         }, {""}, std::pair{7.0, 1.0}},
+    };
+    for (const Kasus& k : kasus) {
         QGraphicsScene s;
         Json p = contoh();
-        p["materials"][1]["name"] = kosong;
+        badan(p);
+        k.ubah(p);
         gambar_proyek(s, p);
-        EXPECT_NE(cari_teks(s, "Clayey fill"), nullptr);
-        for (QGraphicsTextItem* t : teks_semua(s))
-            EXPECT_FALSE(t->toPlainText().trimmed().isEmpty()) << "an empty label at " << t->pos().x() << ", " << t->pos().y();
+        std::set<std::string> soil;
+        for (const Json& m : p["materials"]) soil.insert(m["name"].get<std::string>());
+        std::vector<QPointF> rata;
+        std::vector<std::string> nama;
+        std::vector<QGraphicsTextItem*> label;
+        for (QGraphicsItem* it : s.items(Qt::AscendingOrder)) {
+            if (auto* b = qgraphicsitem_cast<QGraphicsPathItem*>(it);
+                b && b->zValue() == 0 && b->pen().color() == QColor("#A39E93"))
+                rata.push_back(rata_titik(*b));
+            if (auto* t = qgraphicsitem_cast<QGraphicsTextItem*>(it);
+                t && soil.count(t->toPlainText().toStdString()) && !t->toPlainText().startsWith("Rigid body")) {
+                nama.push_back(t->toPlainText().toStdString());
+                label.push_back(t);
+            }
+        }
+        // The survey-like row: every part of every soil, however small, keeps its name.
+        if (std::string_view(k.apa).find("many small parts") != std::string_view::npos) {
+            EXPECT_GT(rata.size(), 40u) << k.apa;
+            EXPECT_EQ(label.size(), rata.size()) << k.apa;
+        } else {
+            EXPECT_EQ(nama, k.nama) << k.apa;
+        }
+        for (QGraphicsTextItem* t : label) {
+            // At the vertex mean of one of the drawn parts, with no offset of its own.
+            const bool di_bagian = std::any_of(rata.begin(), rata.end(), [&](const QPointF& r) {
+                return std::abs(r.x() - t->pos().x()) < 1e-9 && std::abs(r.y() - t->pos().y()) < 1e-9;
+            });
+            EXPECT_TRUE(di_bagian) << k.apa << ": " << t->pos().x() << ", " << t->pos().y();
+            EXPECT_TRUE(t->transform().isIdentity()) << k.apa;
+            EXPECT_EQ(t->defaultTextColor(), QColor("#4A5963")) << k.apa;
+            EXPECT_DOUBLE_EQ(t->font().pointSizeF(), 7.0) << k.apa;
+            EXPECT_EQ(t->zValue(), 21) << k.apa;
+        }
+        if (k.di) {
+            ASSERT_EQ(label.size(), 1u) << k.apa;
+            EXPECT_EQ(label.front()->pos(), P(k.di->first, k.di->second)) << k.apa;
+        }
+        // Rigid-body names do not depend on the soil names.
+        auto* rb = cari_teks(s, "Rigid body 1");
+        ASSERT_NE(rb, nullptr) << k.apa;
+        EXPECT_EQ(rb->pos(), P(2.0, -5.0)) << k.apa;
     }
 }

@@ -344,8 +344,16 @@ TEST(MainWindow, ColourScaleOnlyForRatedSurfaces) {
     intip(w).result->operator[]("grid") = grid;
     lukis();
     EXPECT_TRUE(dilukis(kanan - 30, 90, kanan, 200));
-    // Below the 2D/3D box, never behind it.
-    EXPECT_FALSE(dilukis(kanan - 30, 32, kanan, 40));
+    // At the summary's height: its top edge on the same row as the summary's.
+    EXPECT_TRUE(dilukis(kanan - 30, 32, kanan, 40));
+    auto atas = [&](int x) {  // the first row painted in a column
+        for (int y = 0; y < img.height(); ++y)
+            if (img.pixelColor(x, y) != QColor(Qt::white)) return y;
+        return -1;
+    };
+    EXPECT_EQ(atas(kanan - 45), atas(100));
+    EXPECT_EQ(atas(kanan - 45), 31);  // the outline's pixel width centred on y 32
+    EXPECT_EQ(img.pixelColor(kanan - 45, 32), img.pixelColor(100, 32));
 }
 
 TEST(MainWindow, BadDraftGivesAnEmptyCanvasAndNoMessage) {

@@ -1,5 +1,6 @@
 // Renders the main window to PNG files for review by eye: a blank project, the slope
-// example with the result of a grid search, and its 3-D page; an anchor warning on a
+// example with the result of a grid search, and its 3-D page; both examples after a grid
+// search on the whole screen and on a 1024 x 700 window; an anchor warning on a
 // 1024 px window; the stage strip with its menu, the drawing settings, the guide and About
 // box, and view pictures.
 #include "project/hitung/hitung.hpp"
@@ -122,6 +123,31 @@ int main(int argc, char** argv) {
         simpan(w, out, "main_window_grid");
         intip(w).toggle_3d(true);
         simpan(w, out, "main_window_grid_3d");
+    }
+    // Both examples with a grid result on the whole screen and on a 1024 x 700 window: the
+    // summary box, the colour scale, the card and the 2D/3D box over the drawing
+    // (main_window_grid_<example>_<size>.png).
+    for (const char* ex : {"slope", "water"}) {
+        for (const bool kecil : {false, true}) {
+            kavreno::project::Json p = kavreno::project::example_project(ex);
+            p["analysis"]["mode"] = "grid";
+            MainWindow w(&p);
+            if (kecil) {
+                w.setGeometry(0, 0, 1024, 700);
+                w.show();
+            } else {
+                w.showMaximized();
+            }
+            tunggu();
+            // Run as the window runs it, so the card shows too, and wait for its replay.
+            intip(w).run_analysis();
+            for (int i = 0; i < 2000 && (intip(w)._sedang_hitung || intip(w)._animasi); ++i) {
+                QApplication::processEvents();
+                QThread::msleep(30);
+            }
+            if (intip(w)._animasi) intip(w)._henti_animasi();
+            simpan(w, out, QStringLiteral("main_window_grid_%1_%2").arg(ex, kecil ? "1024x700" : "full"));
+        }
     }
     {
         // An anchor the Anchors table and the analysis count with two shares, on a 1024 x 700
