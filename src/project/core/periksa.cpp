@@ -112,37 +112,33 @@ void periksa_antarmuka(const Json& g, const Json& antarmuka, std::vector<std::st
 bool kohesi_sah(double c) { return 0 <= c && c <= 1e7; }
 
 void periksa_tanah(const Json& materials, const Json& air, std::vector<std::string>& out) {
-    std::size_t nomor = 0;
     for (const Json& m : materials) {
-        ++nomor;
-        // A soil may be left without a name; the sentence then counts it, as the other
-        // findings of the soils do, instead of leaving a gap where the name would stand.
-        const Json* nm = cari(m, "name");
-        const std::string nama = nm && benar(*nm) ? sebagai_teks(*nm) : "soil " + teks_uint(nomor);
+        // The soil by its name as stored, read only where a finding names it.
+        auto nama = [&m] { return sebagai_teks(kunci(m, "name")); };
         const double gamma = angka(kunci(m, "gamma"));
         const double phi = angka(kunci(m, "phi"));
         if (gamma <= 0 || angka(kunci(m, "gamma_sat")) <= 0)
-            out.push_back("Materials: " + nama + " needs positive unit weights.");
+            out.push_back("Materials: " + nama() + " needs positive unit weights.");
         // Beyond the range the fields take, a weight of 1e308 makes every slice weight
         // infinite and the factor no number.
         else if (gamma > 1e4 || angka(kunci(m, "gamma_sat")) > 1e4)
-            out.push_back("Materials: " + nama + " unit weights must be at most 10 000 kN/m\u00b3.");
+            out.push_back("Materials: " + nama() + " unit weights must be at most 10 000 kN/m\u00b3.");
         if (!(0 <= phi && phi < 90))
-            out.push_back("Materials: " + nama + " friction angle must be 0\u201390\u00b0.");
+            out.push_back("Materials: " + nama() + " friction angle must be 0\u201390\u00b0.");
         // A cohesion out of the range its field takes (a file's -1e308) gives slice forces
         // that are no numbers and a factor that means nothing.
         if (const Json* c = cari(m, "c"); c && c->is_number() && !kohesi_sah(angka(*c)))
-            out.push_back("Materials: " + nama + " cohesion must be 0 to 10 000 000 kPa.");
+            out.push_back("Materials: " + nama() + " cohesion must be 0 to 10 000 000 kPa.");
         if (const Json* f = cari(m, "foliation"); f && benar(*f))
             if (const Json* c = cari(m, "fol_c"); c && c->is_number() && !kohesi_sah(angka(*c)))
-                out.push_back("Materials: " + nama + " cohesion along the foliation must be 0 to 10 000 000 kPa.");
+                out.push_back("Materials: " + nama() + " cohesion along the foliation must be 0 to 10 000 000 kPa.");
         const Json& pz = atau_kosong(air, "piezo_surfaces");
         const std::int64_t p = bilangan(cari(m, "piezo"), "piezometric surface number");
         if (p != 0) {
             bool ada = false;
             if (0 < p && p <= panjang(pz)) ada = jumlah(item(pz, p - 1), "points") >= 2;
             if (!ada)
-                out.push_back("Materials: " + nama + " uses piezometric surface " +
+                out.push_back("Materials: " + nama() + " uses piezometric surface " +
                               teks_int(p) + ", which is not defined in Water (at least two points).");
         }
     }

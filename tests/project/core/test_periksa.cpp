@@ -75,11 +75,11 @@ TEST(Issues, FindingsWordForWord) {
              p["materials"][0].erase("gamma_sat");
          },
          "Materials: Soil 1 needs positive unit weights."},
-        {[](Json& p) {  // a soil left without a name is counted, not left as a gap
+        {[](Json& p) {  // a soil is named by its name as stored, an empty one too
              p["materials"][0]["name"] = "";
              p["materials"][0]["phi"] = 90.0;
          },
-         "Materials: soil 1 friction angle must be 0\u201390\u00b0."},
+         "Materials:  friction angle must be 0\u201390\u00b0."},
         {[](Json& p) { p["materials"][0]["piezo"] = 2; },
          "Materials: Soil 1 uses piezometric surface 2, which is not defined in Water (at least two points)."},
         {[](Json& p) { p["assign"] = Json::array(); }, "Materials: layer 1 has no soil assigned."},
@@ -168,6 +168,12 @@ TEST(Issues, DamagedDocumentsRaiseTheirKind) {
     Json q = new_project();
     q["materials"][0]["gamma"] = "heavy";
     EXPECT_THROW(issues(q), kavreno::TypeError);
+    // A soil's name is read where a finding names the soil, and only there.
+    Json r = new_project();
+    r["materials"][0].erase("name");
+    EXPECT_TRUE(issues(r).empty());
+    r["materials"][0]["phi"] = 90.0;
+    EXPECT_THROW(issues(r), kavreno::KeyError);
 }
 
 TEST(Issues, ModelEdgesMustRunLeftToRight) {
