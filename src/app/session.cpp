@@ -503,8 +503,9 @@ std::string teks_galat(const std::exception& e) {
         dynamic_cast<const project::JsonGalat*>(&e))
         return e.what();
     if (dynamic_cast<const kavreno::GeometryError*>(&e)) return KALIMAT_GEOMETRI;
-    if (!jenis_galat(e)) return KALIMAT_GALAT_DALAM;
-    return "The command could not be completed (" + std::string(e.what()) + ").";
+    const std::optional<std::string> jenis = jenis_galat(e);
+    if (!jenis) return KALIMAT_GALAT_DALAM;
+    return *jenis + ": " + e.what();
 }
 
 Reply Session::jalankan(std::string_view nama, const Pos& pos, const Json& kv) {

@@ -30,9 +30,10 @@ public:
 std::optional<std::string> jenis_galat(const std::exception& e);
 
 // The text a front end answers for an error jenis_galat names: the sentence of a user,
-// operating-system or JSON error unchanged; for a fault of the program, a sentence around its
-// message; for a failure of the geometry library or a kind jenis_galat does not name, a sentence
-// of our own, since their texts are the library's or the platform's. No kind's name reaches a user.
+// operating-system or JSON error unchanged; for a fault of the program (a type, lookup or
+// arithmetic error), the name of its kind, ": " and its message; for a failure of the geometry
+// library or a kind jenis_galat does not name, a sentence of our own, since their texts are the
+// library's or the platform's.
 std::string teks_galat(const std::exception& e);
 
 // The refusal of a command line whose bytes are not UTF-8 text.

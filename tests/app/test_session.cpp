@@ -402,8 +402,9 @@ TEST(Kata, Splitter) {
 }
 
 // What a front end answers for a fault: the sentence of a user or operating-system error
-// unchanged; a failure of the geometry library and a kind no check foresaw in words of
-// our own, never the library's or the platform's text.
+// unchanged; a type, lookup or arithmetic error under the name of its own kind, ": " and its
+// message; a failure of the geometry library and a kind no check foresaw in words of our own,
+// never the library's or the platform's text.
 TEST(Kata, FaultsAreAnsweredInOurWords) {
     const kavreno::GeometryError geo(
         "The geometry library failed (polygon ring): IllegalArgumentException: Points of LinearRing do not form a "
@@ -411,6 +412,11 @@ TEST(Kata, FaultsAreAnsweredInOurWords) {
     const std::runtime_error lain("basic_string::_M_create");
     const std::bad_alloc habis;
     const kavreno::UserError pengguna("A sentence.");
+    const kavreno::TypeError jenis("a number is required, not 'str'");
+    const kavreno::KeyError kunci("'F'");
+    const kavreno::IndexError indeks("list index out of range");
+    const kavreno::ZeroDivisionError nol("float division by zero");
+    const kavreno::ArithmeticError hitung("cannot convert float NaN to integer");
     const struct {
         const std::exception* e;
         std::optional<std::string> jenis;
@@ -420,6 +426,11 @@ TEST(Kata, FaultsAreAnsweredInOurWords) {
         {&lain, std::nullopt, kavreno::KALIMAT_GALAT_DALAM},
         {&habis, std::nullopt, kavreno::KALIMAT_GALAT_DALAM},
         {&pengguna, "ValueError", "A sentence."},
+        {&jenis, "TypeError", "TypeError: a number is required, not 'str'"},
+        {&kunci, "KeyError", "KeyError: 'F'"},
+        {&indeks, "IndexError", "IndexError: list index out of range"},
+        {&nol, "ZeroDivisionError", "ZeroDivisionError: float division by zero"},
+        {&hitung, "ArithmeticError", "ArithmeticError: cannot convert float NaN to integer"},
     };
     for (const auto& k : kasus) {
         EXPECT_EQ(app::jenis_galat(*k.e), k.jenis) << k.e->what();

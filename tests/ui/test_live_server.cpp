@@ -153,16 +153,19 @@ TEST_F(Live, RequestLines) {
         {{"{\"tool\": \"boom\"}\n"}, "{\"ok\": false, \"error\": \"No.\"}\n"},
         {{"{\"tool\": \"bad\"}\n"}, "{\"ok\": false, \"error\": \"Result could not be sent: "},
         {{"{\"tool\": \"after\", \"pid\": null}\n"}, "{\"ok\": true"},
-        // The window's own refusals and faults, as the bridge answers them: in words only.
+        // The window's own refusals in their words; a fault of the program under the name of
+        // its kind.
         {{"{\"tool\": \"damaged\"}\n"}, "{\"ok\": false, \"error\": \"g.kvrno is damaged and cannot be read (TypeError).\"}\n"},
         {{"{\"tool\": \"readonly\"}\n"}, "{\"ok\": false, \"error\": \"t.kvrno is read-only.\"}\n"},
-        {{"{\"tool\": \"fault\"}\n"},
-         "{\"ok\": false, \"error\": \"The command could not be completed (a number is required, not 'str').\"}\n"},
+        {{"{\"tool\": \"fault\"}\n"}, "{\"ok\": false, \"error\": \"TypeError: a number is required, not 'str'\"}\n"},
     };
     for (const auto& k : kasus) {
         const std::string j = sambil([&] { return mentah(k.kirim); });
         EXPECT_EQ(j.substr(0, k.awal.size()), k.awal) << k.kirim[0];
-        EXPECT_EQ(j.find("Error:"), std::string::npos) << j;  // no kind's name reaches a client
+        // Only a fault of the program is named by its kind.
+        if (k.awal.find("Error:") == std::string::npos) {
+            EXPECT_EQ(j.find("Error:"), std::string::npos) << j;
+        }
         EXPECT_EQ(j.back(), '\n');
         EXPECT_FALSE(l.busy());
     }
