@@ -5,7 +5,6 @@
 #include "project/hitung/result_tables.hpp"
 #include "project/core/teks_utf8.hpp"
 
-#include <cmath>
 
 namespace kavreno::app {
 
@@ -24,13 +23,6 @@ namespace {
 Json peringatan_hasil(const Json& h) {
     const Json* w = cari(h, "warnings");
     return w && !w->is_null() ? daftar(*w) : Json::array();
-}
-
-// A factor of safety in a line: a missing one, or one that is no finite number, reads "—"
-// as the run line, the window and the reports read it; any other in the general format.
-std::string teks_fs_umum(const Json& F) {
-    if (F.is_null() || (F.is_number() && !std::isfinite(F.get<double>()))) return "\u2014";
-    return _num(F);
 }
 
 }  // namespace
@@ -85,7 +77,7 @@ Reply _c_results(Session& s, const Pos& pos, const Json&) {
             const Json* c = cari(e, "converged");
             r["F"] = F ? *F : Json(nullptr);
             r["converged"] = c ? *c : Json(nullptr);
-            t += (t.empty() ? "" : "\n") + teks_nilai(r["method"]) + ": " + teks_fs_umum(r["F"]);
+            t += (t.empty() ? "" : "\n") + teks_nilai(r["method"]) + ": " + _num(r["F"]);
             data.push_back(std::move(r));
         }
         return {t, data};
@@ -105,8 +97,7 @@ Reply _c_results(Session& s, const Pos& pos, const Json&) {
             t += "\n";
             Json r = Json::object();
             for (std::size_t i = 0; i < row.size(); ++i) {
-                const bool fs = i < tb.head.size() && tb.head[i] == "FS";
-                t += (i ? ", " : "") + (fs ? teks_fs_umum(row[i]) : _num(row[i]));
+                t += (i ? ", " : "") + _num(row[i]);
                 if (i < tb.head.size()) r[tb.head[i]] = row[i];
             }
             data.push_back(std::move(r));

@@ -417,24 +417,44 @@ TEST(CmdHasil, SummaryAndRunDataCarryTheWarnings) {
     EXPECT_FALSE(r.data.contains("Warnings"));
 }
 
-// A result without a factor of safety (a blank project) reads "—" wherever the command
-// language reads a factor: the run line, the summary and the comparison of all methods.
-TEST(CmdHasil, AMissingFactorOfSafetyReadsAsADashEverywhere) {
+// A factor of safety in the comparison of all methods and in a table's cells is written in
+// the general number format: a missing one reads "None", one that is no finite number "nan"
+// or "inf". The run line and the summary write a missing one as a dash.
+TEST(CmdHasil, FactorsOfSafetyInTheGeneralNumberFormat) {
     Session s;
-    const Reply r = jalan(s, {"new", "set analysis.all_methods yes", "run"});
+    Reply r = jalan(s, {"new", "set analysis.all_methods yes", "run"});
     ASSERT_TRUE(r.ok) << r.text;
     EXPECT_EQ(r.text.rfind("FS = \u2014 (", 0), 0u) << r.text;
-    const struct {
-        const char* perintah;
-        const char* harap;
-    } kasus[] = {{"results summary", "Factor of safety FS: \u2014"}, {"results methods", "bishop: \u2014"}};
-    for (const auto& k : kasus) {
-        const Reply h = s.command(k.perintah);
-        ASSERT_TRUE(h.ok) << h.text;
-        EXPECT_NE(h.text.find(k.harap), std::string::npos) << h.text;
-        EXPECT_EQ(h.text.find("nan"), std::string::npos) << h.text;
-        EXPECT_EQ(h.text.find("None"), std::string::npos) << h.text;
-    }
+    EXPECT_NE(s.command("results summary").text.find("Factor of safety FS: \u2014"), std::string::npos);
+    EXPECT_EQ(app::pisah(s.command("results methods").text, '\n').at(0), "bishop: nan");
+
+    r = jalan(s, {"new slope", "set analysis.all_methods yes", "run"});
+    ASSERT_TRUE(r.ok) << r.text;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Json& metode = (*s.result)["all_methods"];
+    metode[0]["F"] = nullptr;
+    metode[1]["F"] = inf;
+    metode[2]["F"] = nan;
+    const std::vector<std::string> baris = app::pisah(s.command("results methods").text, '\n');
+    ASSERT_GE(baris.size(), 3u);
+    EXPECT_EQ(baris[0], "bishop: None");
+    EXPECT_EQ(baris[1], "fellenius: inf");
+    EXPECT_EQ(baris[2], "spencer: nan");
+
+    // The FS column (the last) of the grid: one circle of each kind.
+    r = jalan(s, {"new slope", "set analysis.mode grid", "run"});
+    ASSERT_TRUE(r.ok) << r.text;
+    Json& grid = (*s.result)["grid"];
+    ASSERT_GE(grid.size(), 2u);
+    grid[0]["F"] = inf;
+    grid[1]["F"] = nan;
+    const std::vector<std::string> sel = app::pisah(s.command("results grid").text, '\n');
+    ASSERT_EQ(sel.size(), grid.size() + 1);
+    std::multiset<std::string> fs;
+    for (std::size_t i = 1; i < sel.size(); ++i) fs.insert(sel[i].substr(sel[i].rfind(", ") + 2));
+    EXPECT_EQ(fs.count("inf"), 1u);
+    EXPECT_EQ(fs.count("nan"), 1u);
 }
 
 // The batch command's line of a file whose analysis warned says so, as the run of that file does.
