@@ -144,15 +144,8 @@ Reply _c_batch(Session&, const Pos& pos, const Json& kv) {
     std::string target = teks_opsi(kv, "csv");
     if (!target.empty()) {
         if (ekstensi(target) != ".csv") target += ".csv";
-        // A summary that cannot be written still leaves the analysed lines in the answer:
-        // the files were analysed, only the summary file is missing.
-        try {
-            tulis_csv(target, csv_text(rows));
-        } catch (const kavreno::OsError& e) {
-            return {t + "\n" + e.what(), std::move(data), false};
-        } catch (const kavreno::UserError& e) {
-            return {t + "\n" + e.what(), std::move(data), false};
-        }
+        // A summary that cannot be written fails the command with the writer's sentence.
+        tulis_csv(target, csv_text(rows));
         std::error_code ec;
         const std::filesystem::path abs = std::filesystem::absolute(target, ec);
         t += "\nCSV written to " + (ec ? target : abs.string());

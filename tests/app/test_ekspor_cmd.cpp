@@ -214,14 +214,12 @@ TEST_F(CmdEkspor, AReadOnlyTargetIsKeptForEveryFormat) {
             EXPECT_EQ(baca(jalur(n)), "old bytes of " + std::string(n)) << n << semua;
         }
     }
-    // The command language's batch summary: the lines stay, the summary is refused.
+    // The command language's batch summary: the command fails with the writer's sentence.
     lindungi("b.csv");
     r = s.command("batch " + proyek + " csv=" + jalur("b.csv"));
     EXPECT_FALSE(r.ok);
-    const std::vector<std::string> baris = app::pisah(r.text, '\n');
-    ASSERT_EQ(baris.size(), 3u) << r.text;
-    EXPECT_EQ(baris[1].substr(0, 17), "p.kvrno: Analysed");
-    EXPECT_EQ(baris[2], kalimat("b.csv"));
+    EXPECT_EQ(r.text, kalimat("b.csv"));
+    EXPECT_TRUE(r.data.is_null());
     EXPECT_EQ(baca(jalur("b.csv")), "old bytes of b.csv");
     std::vector<std::string> sesudah = sebelum;
     sesudah.push_back("b.csv");
@@ -550,17 +548,15 @@ TEST_F(CmdBatch, RowsListsPatternsAndSummary) {
     EXPECT_EQ(s.undo_stack.size(), undo);
 }
 
-TEST_F(CmdBatch, FailedSummaryKeepsTheLines) {
+// A summary that cannot be written fails the command with the writer's sentence alone: the
+// lines of the batch that was run are not shown.
+TEST_F(CmdBatch, AFailedSummaryFailsTheCommand) {
     const std::string a = proyek("a.kvrno");
     Session s;
     Reply r = s.command("batch " + a + " csv=" + jalur("no/folder/sum.txt"));
     EXPECT_FALSE(r.ok);
-    const std::vector<std::string> baris = app::pisah(r.text, '\n');
-    ASSERT_EQ(baris.size(), 3u) << r.text;
-    EXPECT_EQ(baris[0], "1/1 files analysed");
-    EXPECT_EQ(baris[1].substr(0, 17), "a.kvrno: Analysed");
-    EXPECT_NE(baris[2].find("folder"), std::string::npos) << baris[2];
-    EXPECT_EQ(r.data.size(), 1u);
+    EXPECT_EQ(r.text, "The folder " + jalur("no/folder") + " does not exist.");
+    EXPECT_TRUE(r.data.is_null());
     // The summary's name: .csv appended unless the extension already is .csv.
     r = s.command("batch " + a + " csv=" + jalur("sum.txt"));
     ASSERT_TRUE(r.ok) << r.text;
