@@ -5,7 +5,6 @@
 #include "project/core/json_access.hpp"
 #include "project/core/pakai_tanah.hpp"
 #include "project/core/gambar_bawaan.hpp"
-#include "project/core/periksa_nilai.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/teks_utf8.hpp"
@@ -301,9 +300,6 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
         baru = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);
     } else if (cur->is_number()) {
         const double v = _parse(value, Spec{"float", "", nullptr, nullptr, {}}, path).get<double>();
-        // Refused on its own, also where the project already held a value out of range.
-        if (jalur == "options.gamma_w" && !gamma_w_sah(v * (1.0 / factor(s.system(), "unit_weight"))))
-            throw CommandError(kalimat_gamma_w(s.system()));
         if (cur->is_number_integer() && v == std::floor(v) && std::fabs(v) < 9.2e18)
             baru = static_cast<std::int64_t>(v);
         else
