@@ -157,9 +157,9 @@ Reply _c_delete(Session& s, const Pos& pos, const Json&) {
     if (table == "materials") {
         if (rows->size() == 1) throw CommandError("The project needs at least one soil.");
         const Json id = kunci((*rows)[i], "id");
-        // A soil still named by a region, an earthwork item or another stage would leave that
-        // place without a soil: refused, saying where.
-        if (const std::string w = tolak_hapus_tanah(d, i); !w.empty()) throw CommandError(w);
+        // Only the active stage's layers are given the first soil left. A region or an
+        // embankment that named the soil keeps its id, so the commit refuses the deletion with
+        // the finding of what is then without a soil.
         rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(i));
         const Json pertama = kunci((*rows)[0], "id");
         if (Json* a = cari(d, "assign"); a && a->is_array())

@@ -540,13 +540,22 @@ TEST(CmdBaris, DeleteSoil) {
     const Json& a = s.project()["assign"];
     EXPECT_EQ(a[0], a[1]);
     EXPECT_EQ(a[0], s.project()["materials"][0]["id"]);
-    // A soil still named by a region is refused, saying where; nothing changes.
+    // Only the active stage's layers are re-pointed: a region left without its soil is the
+    // commit's finding, and nothing changes.
     jalan(s, {"add materials name=Sand", "add regions material=Sand points=20,8;30,8;30,12"});
     const auto n = s.undo_stack.size();
     const Reply r = s.command("delete materials 3");
-    EXPECT_EQ(r.text, "The soil 'Sand' is still used by region 1; give it another soil first.");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, "Geometry: Interface 1 needs a soil.");
     EXPECT_EQ(s.undo_stack.size(), n);
     EXPECT_EQ(s.project()["regions"][0]["material"], s.project()["materials"][2]["id"]);
+    // Another stage's assignment is not re-pointed either: the commit names the layer that
+    // would be left without a soil.
+    jalan(s, {"delete regions 1", "set assign.2 Sand", "stage add", "stage 1"});
+    const Json sebelum = s.project();
+    ASSERT_EQ(sebelum["stages"][1]["assign"][1], sebelum["materials"][2]["id"]);
+    EXPECT_EQ(s.command("delete materials 3").text, "Materials: layer 2 of stage 2 has no soil assigned.");
+    EXPECT_EQ(s.project(), sebelum);
 }
 
 TEST(CmdBaris, ExampleSlopeFromBlank) {
