@@ -12,7 +12,6 @@
 #include "kata_angka.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace kavreno::app {
 
@@ -22,17 +21,6 @@ namespace {
 
 PengimporGaris pengimpor_garis = nullptr;
 PembacaDxf pembaca_dxf = nullptr;
-
-
-
-// Whether a value holds a number that is not finite, at any depth.
-bool tak_hingga(const Json& v) {
-    if (v.is_number_float()) return !std::isfinite(v.get<double>());
-    if (v.is_structured())
-        for (const Json& x : v)
-            if (tak_hingga(x)) return true;
-    return false;
-}
 
 std::int64_t jumlah_garis(const Json& p) {
     const Json* g = cari(p, "guides");
@@ -107,14 +95,6 @@ Reply _c_settings(Session& s, const Pos& pos, const Json&) {
             return {"Settings '" + nama + "' deleted."};
         }
         if (pos[0] == "apply") {
-            // A hand-edited set may hold a number that is not finite ("1e999"): applied, it
-            // would be stored and saved, and only the checks would name it.
-            const Json sets = pengaturan::daftar();
-            if (const auto it = sets.find(nama); it != sets.end() && it->is_object())
-                for (std::string_view k : pengaturan::KUNCI)
-                    if (const auto v = it->find(std::string(k)); v != it->end() && tak_hingga(*v))
-                        throw CommandError("Settings '" + nama + "' hold an invalid value for '" + std::string(k) +
-                                           "'.");
             Json p = pengaturan::terapkan(nama, s.project());
             lengkapi(p);
             s.pasang(std::move(p));

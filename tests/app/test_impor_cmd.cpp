@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kavreno;
 using namespace kavreno::app;
 using project::Json;
@@ -53,17 +55,27 @@ TEST_F(Impor, GuidesAndSettings) {
     EXPECT_EQ(s.command("settings apply Nope").text, "Settings 'Nope' do not exist.");
     EXPECT_EQ(s.command("settings delete Alpha").text, "Settings 'Alpha' deleted.");
     EXPECT_EQ(s.command("settings").text, "My US set");
-    // A hand-edited set with a number past the largest one applies nothing.
+    // A hand-edited set with a number past the largest one is applied as it stands, one undo
+    // step; the check names the number, and the run is refused by it.
     tulis(project::pengaturan::_berkas(), R"({"Bad": {"gamma_w": 1e999}, "Deep": {"fs": {"permanent": -1e999}}})");
-    for (const char* nama : {"Bad", "Deep"}) {
-        const Json sebelum = s.project();
-        const std::size_t langkah = s.undo_stack.size();
-        const Reply r = s.command(std::string("settings apply ") + nama);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.text, std::string("Settings '") + nama + "' hold an invalid value for '" +
-                              (std::string(nama) == "Bad" ? "gamma_w" : "fs") + "'.");
-        EXPECT_EQ(s.project(), sebelum);
-        EXPECT_EQ(s.undo_stack.size(), langkah);
+    const struct {
+        const char* nama;
+        const char* jalur;  // where the number is stored
+        const char* temuan;
+    } rusak[] = {
+        {"Bad", "/options/gamma_w", "Options: the unit weight of water (gamma_w) must be between 0.01 and 1000 kN/m\u00b3."},
+        {"Deep", "/options/fs/permanent", "Options: fs.permanent is not a finite number."},
+    };
+    for (const auto& k : rusak) {
+        Session t;
+        t.new_("slope");
+        const std::size_t langkah = t.undo_stack.size();
+        const Reply r = t.command(std::string("settings apply ") + k.nama);
+        EXPECT_TRUE(r.ok) << r.text;
+        EXPECT_EQ(t.undo_stack.size(), langkah + 1);
+        EXPECT_TRUE(std::isinf(t.project().at(Json::json_pointer(k.jalur)).get<double>())) << k.nama;
+        EXPECT_EQ(t.command("check").data, Json::array({k.temuan})) << k.nama;
+        EXPECT_EQ(t.command("run").text, k.temuan);
     }
 }
 
