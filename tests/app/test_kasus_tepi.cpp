@@ -1,7 +1,8 @@
 // Edge cases of numbers at every door: a soil's piezometric-surface number is a number like
 // any other (kept as given, read as the surface it truncates to), an edit is refused for
 // every finding the check would give, a point mark and a whole number out of range are told
-// as they are. Each row holds the rule in words against what the program answers.
+// as they are; and the commands' own rules (findings, faults, results, batch, set, delete,
+// settings). Each row holds the rule in words against what the program answers.
 #include "app/session.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
@@ -9,10 +10,13 @@
 #include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
 #include "project/folder_uji.hpp"
+#include "project/pengguna/pengaturan.hpp"
+#include "project/pengguna_uji.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 using namespace kavreno;
@@ -191,6 +195,106 @@ TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
          },
          "p.kvrno is damaged and cannot be read (materials[0].piezo: 18446744073709551615 is out of range: " + jauh +
              ")."},
+    };
+    for (const Baris& b : baris) {
+        std::string keluar;
+        try {
+            keluar = b.keluaran();
+        } catch (const std::exception& e) {
+            keluar = std::string("raised: ") + e.what();
+        }
+        EXPECT_EQ(keluar, b.harap) << b.aturan;
+    }
+}
+
+namespace {
+
+// The per-user data folder of these rows lies in the test folder.
+class KasusPerintah : public test::FolderPengguna {};
+
+}  // namespace
+
+// The commands' edge cases: each row the rule in words against what the command answers.
+TEST_F(KasusPerintah, TheRuleInWordsAgainstTheCommands) {
+    const std::string folder = (dir / "none").string();
+    const std::string proyek = (dir / "a.kvrno").string();
+    project::save_project(project::example_project("slope"), proyek);
+    struct Baris {
+        const char* aturan;
+        std::function<std::string()> keluaran;
+        std::string harap;
+    };
+    const Baris baris[] = {
+        {"a soil is named in a finding by its name, inserted as stored (an empty one too)",
+         [] {
+             Session s;
+             s.new_("slope");
+             EXPECT_TRUE(s.command("set materials.1.name \"\"").ok);
+             return s.command("set materials.1.phi 90").text;
+         },
+         "Materials:  friction angle must be 0\u201390\u00b0."},
+        {"a lookup error is answered by the name of its own kind, \": \" and its message",
+         [] {
+             Session s;
+             s.new_("slope");
+             EXPECT_TRUE(s.command("set analysis.all_methods yes").ok);
+             EXPECT_TRUE(s.command("run").ok);
+             (*s.result)["all_methods"][0].erase("method");
+             const Reply r = s.command("results methods");
+             return std::string(r.ok ? "ok | " : "failed | ") + r.text;
+         },
+         "failed | KeyError: 'method'"},
+        {"results methods: a method without a factor of safety shows \"None\", a non-finite one \"inf\"",
+         [] {
+             Session s;
+             s.new_("slope");
+             EXPECT_TRUE(s.command("set analysis.all_methods yes").ok);
+             EXPECT_TRUE(s.command("run").ok);
+             (*s.result)["all_methods"][0]["F"] = nullptr;
+             (*s.result)["all_methods"][1]["F"] = std::numeric_limits<double>::infinity();
+             const std::string t = s.command("results methods").text;
+             return t.substr(0, t.find('\n', t.find('\n') + 1));
+         },
+         "bishop: None\nfellenius: inf"},
+        {"batch: a failure while writing the CSV file fails the command, and the lines of the batch that was run "
+         "are not shown",
+         [&] {
+             Session s;
+             const Reply r = s.command("batch \"" + proyek + "\" csv=\"" + folder + "/sum.csv\"");
+             return std::string(r.ok ? "ok | " : "failed | ") + r.text;
+         },
+         "failed | The folder " + folder + " does not exist."},
+        {"set: no range is checked here; a value is refused only for a finding the project did not have",
+         [] {
+             Json p = project::example_project("water");
+             p["options"]["gamma_w"] = 0.0;
+             Session s(&p);
+             return s.command("set options.gamma_w 0.001").text;
+         },
+         "options.gamma_w = 0.001"},
+        {"delete of a soil: nothing but the layers is re-pointed; the commit refuses through the finding",
+         [] {
+             Session s;
+             s.new_("slope");
+             EXPECT_TRUE(s.command("add materials name=Sand").ok);
+             EXPECT_TRUE(s.command("add regions material=Sand points=20,8;30,8;30,12").ok);
+             const std::string t = s.command("delete materials 3").text;
+             const Json& p = s.project();
+             const bool kept = p["materials"].size() == 3 && p["regions"][0]["material"] == p["materials"][2]["id"];
+             return t + (kept ? " | Sand and its region kept" : "");
+         },
+         "Geometry: Interface 1 needs a soil. | Sand and its region kept"},
+        {"settings apply: a stored set's numbers are taken as they are, and the checks name a non-finite one",
+         [] {
+             // A set edited by hand: a number past the largest one reads as an infinite one.
+             project::pengaturan::simpan("Finite", Json::object());
+             test::tulis_teks(project::pengaturan::_berkas(), R"({"Infinite": {"fs": {"permanent": -1e999}}})");
+             Session s;
+             s.new_("slope");
+             const std::string t = s.command("settings apply Infinite").text;
+             return t + " | " + s.command("check").text;
+         },
+         "Settings 'Infinite' applied. | Options: fs.permanent is not a finite number."},
     };
     for (const Baris& b : baris) {
         std::string keluar;
