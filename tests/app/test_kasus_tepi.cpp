@@ -152,7 +152,8 @@ TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
              Session s;
              EXPECT_TRUE(s.command("open \"" + file + "\"").ok);
              const Reply r = s.command("set geometry.interfaces.1.points.3.2 -1e308");
-             return r.text + " | " + s.command("undo").text + " | " + s.command("check").text;
+             const std::string undo = s.command("undo").text;  // before the check, in this order
+             return r.text + " | " + undo + " | " + s.command("check").text;
          },
          "geometry.interfaces.1.points.3.2 = -1e+308 | Undone. | Geometry: interface 1 lies at or below the model "
          "bottom."},
