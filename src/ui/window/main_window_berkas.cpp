@@ -106,11 +106,6 @@ void MainWindow::open_project(const std::string& path) {
     const PulihBendera membuka(_membuka, true);
     const QString sebelum = status_message->text();
     status_message->setText(q("Opening " + nama_berkas(path) + "\u2026"));
-    // Until the file is read no project is shown: the title names the file being opened
-    // and the canvas is empty, rather than the project being left under its old title.
-    setWindowTitle(q(judul_jendela(path, project, false)));
-    _kosongkan_gambar();
-    view->viewport()->repaint();
     status_message->repaint();
     const KursorTunggu tunggu;
     Json baru, isi;
@@ -118,7 +113,6 @@ void MainWindow::open_project(const std::string& path) {
         baru = project::buka_proyek(path, isi);
     } catch (...) {
         status_message->setText(sebelum);
-        refresh();  // the project that stays, under its own title
         throw;
     }
     const std::optional<std::string> catatan = project::ambil_catatan_buka(baru);
