@@ -21,12 +21,22 @@ namespace kavreno::ui {
 namespace {
 
 // A name as a quoted literal: single quotes, or double quotes when it holds a single quote
-// and no double quote; backslashes, the quote and control characters escaped.
+// and no double quote; backslashes, the quote and control characters (C0, DEL and the C1
+// controls U+0080-U+009F) escaped.
 std::string literal(const std::string& s) {
     const char q = (s.find('\'') != std::string::npos && s.find('"') == std::string::npos) ? '"' : '\'';
+    static const char* hex = "0123456789abcdef";
     std::string out(1, q);
-    for (unsigned char c : s) {
-        if (c == '\\' || c == static_cast<unsigned char>(q)) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const auto d = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0u;
+        if (c == 0xc2 && d >= 0x80 && d <= 0x9f) {
+            // A C1 control in UTF-8 (0xc2 0x80..0x9f): written as its code point.
+            out += "\\x";
+            out += hex[d >> 4];
+            out += hex[d & 15];
+            ++i;
+        } else if (c == '\\' || c == static_cast<unsigned char>(q)) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c == '\n') {
@@ -36,7 +46,6 @@ std::string literal(const std::string& s) {
         } else if (c == '\t') {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7f) {
-            static const char* hex = "0123456789abcdef";
             out += "\\x";
             out += hex[c >> 4];
             out += hex[c & 15];

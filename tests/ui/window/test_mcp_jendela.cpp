@@ -85,8 +85,17 @@ TEST(McpJendela, UnknownToolIsQuotedAndNotEchoed) {
     Gema g;
     g.pasang(w);
     EXPECT_EQ(intip(w)._mcp_alat("x", Json::object(), 0), (Json{{"ok", false}, {"error", "Unknown tool 'x'."}}));
-    EXPECT_EQ(intip(w)._mcp_alat("it's", Json::object(), 0)["error"], "Unknown tool \"it's\".");
-    EXPECT_EQ(intip(w)._mcp_alat("a\\b\n", Json::object(), 0)["error"], "Unknown tool 'a\\\\b\\n'.");
+    // The name as a string literal, its backslashes and control characters escaped: the C0
+    // controls, DEL and the C1 controls U+0080-U+009F; other characters stand as they are.
+    const std::vector<std::pair<std::string, std::string>> kasus{
+        {"it's", "\"it's\""},
+        {"a\\b\n", "'a\\\\b\\n'"},
+        {"a\x1b[2J\x7f", "'a\\x1b[2J\\x7f'"},
+        {"a\u0085b\u009b2J\u0080", "'a\\x85b\\x9b2J\\x80'"},
+        {"\u00a0\u00e9\u2028", "'\u00a0\u00e9\u2028'"},
+    };
+    for (const auto& [nama, kutip] : kasus)
+        EXPECT_EQ(intip(w)._mcp_alat(nama, Json::object(), 0)["error"], "Unknown tool " + kutip + ".") << kutip;
     EXPECT_TRUE(g.baris().empty());
 }
 
