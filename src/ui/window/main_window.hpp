@@ -159,8 +159,6 @@ public:
     // Fits the project's drawing to the view once the window has its size: drawn anew only
     // when the drawing shown is not the project's own as it stands.
     void fit_drawing();
-    // Empties the canvas (a file is being opened: no project is shown until it is read).
-    void _kosongkan_gambar();
     // Drops every pointer into the scene before it is cleared.
     void _lepas_item_gambar();
 
@@ -352,9 +350,9 @@ private:
     void _mulai_animasi(const Json& hasil);
     void _langkah_animasi();
     void _henti_animasi(bool gambar = true);
-    // "Analysis finished · FS = …" with the result's first warning; where the bar is too
-    // narrow, the message is cut with "…" and points to the Results.
-    void _status_hasil();
+    // "Analysis finished · FS = …", with the result's first warning when `peringatan`; where
+    // the bar is too narrow, the message is cut with "…".
+    void _status_hasil(bool peringatan = true);
     // Whether a run is under way (its poll loop active).
     bool sedang_jalan() const { return _jalan; }
     bool _jalan = false;
