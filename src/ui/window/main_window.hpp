@@ -329,6 +329,9 @@ private:
     void load_example(const std::string& kind);
     void open_file();
     bool save_file(bool save_as = false);
+    // The file a save writes to: `current_file`, or the name asked for in the save dialog
+    // when there is none or `save_as` is set; none when the dialog was cancelled.
+    std::optional<std::string> _target_simpan(bool save_as);
     // Writes the project to target and makes it the current file. A refusal of the writer
     // goes into `galat` when one is given (a tool call answers it in words), else into the
     // warning box. Whether it was written.

@@ -175,17 +175,19 @@ void MainWindow::reopen(const std::string& path) {
 }
 
 bool MainWindow::save_file(bool save_as) {
-    std::optional<std::string> target = current_file;
-    if (save_as || !target) {
-        const QString pilih = penanya().pilih_berkas_simpan(
-            this, QStringLiteral("Save project"),
-            current_file ? q(*current_file) : QStringLiteral("Untitled.kvrno"), QString::fromUtf8(FILTER));
-        if (pilih.isEmpty()) return false;
-        std::string t = pilih.toStdString();
-        if (!akhiran_kvrno(t)) t += ".kvrno";
-        target = std::move(t);
-    }
-    return _simpan_ke(*target);
+    const std::optional<std::string> target = _target_simpan(save_as);
+    return target && _simpan_ke(*target);
+}
+
+std::optional<std::string> MainWindow::_target_simpan(bool save_as) {
+    if (current_file && !save_as) return current_file;
+    const QString pilih = penanya().pilih_berkas_simpan(
+        this, QStringLiteral("Save project"), current_file ? q(*current_file) : QStringLiteral("Untitled.kvrno"),
+        QString::fromUtf8(FILTER));
+    if (pilih.isEmpty()) return std::nullopt;
+    std::string t = pilih.toStdString();
+    if (!akhiran_kvrno(t)) t += ".kvrno";
+    return t;
 }
 
 bool MainWindow::_simpan_ke(const std::string& target, std::string* galat) {

@@ -104,8 +104,11 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
         }
         reply = kosong ? gagal(teks) : Json{{"ok", true}, {"text", teks}};
         project::riwayat::catat(cmd, "mcp", !kosong, teks);
-    } else if ((word == "new" || word == "open") && modified()) {
-        // A tool never asks in the window: unsaved changes are kept and the call refused.
+    } else if ((word == "new" || word == "open") && ![this] {
+                   // The window asks; a Save chosen there is its own save, journalled as such.
+                   const PulihBendera bicara(_riwayat_diam, false);
+                   return confirm_unsaved();
+               }()) {
         reply = gagal("Cancelled in the window (unsaved changes kept).");
     } else if (word == "save") {
         std::string path = arg_teks(args, "path");
@@ -125,13 +128,12 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
             } catch (const kavreno::OsError& e) {
                 teks = e.what();
             }
-        } else if (current_file) {
-            // The refusal is the answer: a box in the window would hold the call (and the
-            // bridge, busy for everyone) until somebody the assistant cannot see closed it.
-            const std::string berkas = *current_file;
-            saved = _simpan_ke(berkas, &teks);
+        } else if (const std::optional<std::string> berkas = _target_simpan(false)) {
+            // Without a file the save dialog asks for one, as the window's own Save does. A
+            // failed write is answered with the writer's sentence: a box in the window would
+            // hold the call (and the bridge, busy for everyone) until somebody closed it.
+            saved = _simpan_ke(*berkas, &teks);
         }
-        // Without a file name the window would have to ask for one; a tool call is refused.
         const std::string file = current_file.value_or("");
         if (saved) teks = "Saved " + file + ".";
         reply = pesan.tambah_ke(Json{{"ok", saved}, {"file", file}, {"text", teks}});
