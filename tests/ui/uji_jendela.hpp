@@ -47,7 +47,7 @@ struct UjiJendela {
     UJI_FUNGSI(save_file) UJI_FUNGSI(_isi_reopen) UJI_FUNGSI(set_height_multiplier)
     UJI_FUNGSI(import_interfaces) UJI_FUNGSI(import_guides) UJI_FUNGSI(clear_guides)
     UJI_FUNGSI(export_interfaces) UJI_FUNGSI(_mcp_alat) UJI_FUNGSI(_jalankan_latar)
-    UJI_FUNGSI(_langkah_animasi) UJI_FUNGSI(_henti_animasi) UJI_FUNGSI(apply_project)
+    UJI_FUNGSI(_langkah_animasi) UJI_FUNGSI(_henti_animasi) UJI_FUNGSI(_status_hasil) UJI_FUNGSI(apply_project)
     UJI_FUNGSI(catat_undo) UJI_FUNGSI(_riwayat_beda) UJI_FUNGSI(jurnal)
     UJI_FUNGSI(sibuk) UJI_FUNGSI(_stage_klik) UJI_FUNGSI(_stage_menu)
     UJI_FUNGSI(view_image) UJI_FUNGSI(_grid_m) UJI_FUNGSI(_mulai_gambar)

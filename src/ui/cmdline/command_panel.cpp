@@ -6,7 +6,6 @@
 #include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "project/core/teks_utf8.hpp"
-#include "peringatan/peringatan.hpp"
 #include "ui/look/warnai.hpp"
 
 #include <QHBoxLayout>
@@ -139,9 +138,8 @@ CommandPanel::CommandPanel(std::unique_ptr<TuanRumah> w, QWidget* parent)
 CommandPanel::~CommandPanel() = default;
 
 void CommandPanel::write(const QString& text, bool merah) {
-    // Names and notes of a project from anyone, and the history of every front end: their
-    // control characters are shown as "\x1b", as on the console.
-    tulis(log, QString::fromStdString(kendali_terlihat(text.toStdString())), merah);
+    // The log is a text widget, not a terminal: the text goes in as it stands.
+    tulis(log, text, merah);
     // The log's cursor waits at the start of the last line: the log scrolls to keep the
     // cursor in sight when it is first shown and when it is resized, and a cursor at the end
     // of a long line would scroll every line's start out of view.
@@ -189,7 +187,9 @@ void CommandPanel::enter() {
         jawab = execute(text);
     }
     const std::string kata = kata_perintah(text);
-    if (!_ditolak && (kata == "undo" || kata == "redo" || kata == "run" || kata == "save"))
+    // The window's own commands, for a failure (a refusal of the busy window included) as
+    // much as for a success.
+    if (kata == "undo" || kata == "redo" || kata == "run" || kata == "save")
         project::riwayat::catat(text, "typed", jawab.first, jawab.second);
     if (jawab.second.empty()) return;
     if (jawab.first)
@@ -199,16 +199,12 @@ void CommandPanel::enter() {
 }
 
 std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
-    _ditolak = false;
     // Checked before any road of its own (save, undo, run): such bytes never reach the project.
     if (!project::utf8_sah(text)) return {false, std::string(app::KALIMAT_BUKAN_UTF8)};
     const std::string kata = kata_perintah(text);
     // A change now would be overwritten by the running analysis or the pending input.
     const std::optional<std::string> sibuk = win->sibuk();
-    auto tolak = [&]() -> std::pair<bool, std::string> {
-        _ditolak = true;
-        return {false, *sibuk};
-    };
+    auto tolak = [&]() -> std::pair<bool, std::string> { return {false, *sibuk}; };
     // A replay records each line it runs as it runs it: refused as a whole beforehand.
     if (sibuk && (kata == "undo" || kata == "redo" || kata == "run" || kata == "new" || kata == "open" ||
                   kata == "replay"))

@@ -55,15 +55,15 @@ public:
     void write(const std::string& text, bool merah = false) { write(QString::fromStdString(text), merah); }
     // The submitted line: echoed, run, journalled when the window's own command, answered.
     void enter();
-    // One command line (stripped, not empty) against the window. A line the busy window
-    // refuses before it runs is recorded nowhere: it did nothing that a replay may repeat.
+    // One command line (stripped, not empty) against the window. A change that the busy
+    // window refuses leaves no entry that a replay could apply; a refused undo, redo or run
+    // is journalled by enter as the failure it is.
     std::pair<bool, std::string> execute(const std::string& text);
     // Writes the history entries appended since the last look.
     void tampil_riwayat();
 
 private:
     bool _sibuk = false;  // a line is running; a nested event loop must not start another
-    bool _ditolak = false;  // the last line was refused before it ran
 };
 
 }  // namespace kavreno::ui::cmdline

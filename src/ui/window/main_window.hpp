@@ -159,8 +159,6 @@ public:
     // Fits the project's drawing to the view once the window has its size: drawn anew only
     // when the drawing shown is not the project's own as it stands.
     void fit_drawing();
-    // Empties the canvas (a file is being opened: no project is shown until it is read).
-    void _kosongkan_gambar();
     // Drops every pointer into the scene before it is cleared.
     void _lepas_item_gambar();
 
@@ -331,6 +329,9 @@ private:
     void load_example(const std::string& kind);
     void open_file();
     bool save_file(bool save_as = false);
+    // The file a save writes to: `current_file`, or the name asked for in the save dialog
+    // when there is none or `save_as` is set; none when the dialog was cancelled.
+    std::optional<std::string> _target_simpan(bool save_as);
     // Writes the project to target and makes it the current file. A refusal of the writer
     // goes into `galat` when one is given (a tool call answers it in words), else into the
     // warning box. Whether it was written.
@@ -352,9 +353,9 @@ private:
     void _mulai_animasi(const Json& hasil);
     void _langkah_animasi();
     void _henti_animasi(bool gambar = true);
-    // "Analysis finished · FS = …" with the result's first warning; where the bar is too
-    // narrow, the message is cut with "…" and points to the Results.
-    void _status_hasil();
+    // "Analysis finished · FS = …", with the result's first warning when `peringatan`; where
+    // the bar is too narrow, the message is cut with "…".
+    void _status_hasil(bool peringatan = true);
     // Whether a run is under way (its poll loop active).
     bool sedang_jalan() const { return _jalan; }
     bool _jalan = false;

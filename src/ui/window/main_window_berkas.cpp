@@ -106,11 +106,6 @@ void MainWindow::open_project(const std::string& path) {
     const PulihBendera membuka(_membuka, true);
     const QString sebelum = status_message->text();
     status_message->setText(q("Opening " + nama_berkas(path) + "\u2026"));
-    // Until the file is read no project is shown: the title names the file being opened
-    // and the canvas is empty, rather than the project being left under its old title.
-    setWindowTitle(q(judul_jendela(path, project, false)));
-    _kosongkan_gambar();
-    view->viewport()->repaint();
     status_message->repaint();
     const KursorTunggu tunggu;
     Json baru, isi;
@@ -118,7 +113,6 @@ void MainWindow::open_project(const std::string& path) {
         baru = project::buka_proyek(path, isi);
     } catch (...) {
         status_message->setText(sebelum);
-        refresh();  // the project that stays, under its own title
         throw;
     }
     const std::optional<std::string> catatan = project::ambil_catatan_buka(baru);
@@ -181,17 +175,19 @@ void MainWindow::reopen(const std::string& path) {
 }
 
 bool MainWindow::save_file(bool save_as) {
-    std::optional<std::string> target = current_file;
-    if (save_as || !target) {
-        const QString pilih = penanya().pilih_berkas_simpan(
-            this, QStringLiteral("Save project"),
-            current_file ? q(*current_file) : QStringLiteral("Untitled.kvrno"), QString::fromUtf8(FILTER));
-        if (pilih.isEmpty()) return false;
-        std::string t = pilih.toStdString();
-        if (!akhiran_kvrno(t)) t += ".kvrno";
-        target = std::move(t);
-    }
-    return _simpan_ke(*target);
+    const std::optional<std::string> target = _target_simpan(save_as);
+    return target && _simpan_ke(*target);
+}
+
+std::optional<std::string> MainWindow::_target_simpan(bool save_as) {
+    if (current_file && !save_as) return current_file;
+    const QString pilih = penanya().pilih_berkas_simpan(
+        this, QStringLiteral("Save project"), current_file ? q(*current_file) : QStringLiteral("Untitled.kvrno"),
+        QString::fromUtf8(FILTER));
+    if (pilih.isEmpty()) return std::nullopt;
+    std::string t = pilih.toStdString();
+    if (!akhiran_kvrno(t)) t += ".kvrno";
+    return t;
 }
 
 bool MainWindow::_simpan_ke(const std::string& target, std::string* galat) {

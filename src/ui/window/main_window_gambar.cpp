@@ -100,13 +100,6 @@ void MainWindow::_lepas_item_gambar() {
     if (_animasi) _animasi->item.clear();
 }
 
-void MainWindow::_kosongkan_gambar() {
-    _lepas_item_gambar();
-    scene->clear();
-    _gambar_sah = false;
-    _gambar_hasil = false;
-}
-
 void MainWindow::fit_drawing() {
     const bool hasil = result && !_animasi;
     if (_gambar_sah && _gambar_hasil == hasil)

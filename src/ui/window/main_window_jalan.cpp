@@ -37,6 +37,10 @@ namespace kavreno::ui {
 
 namespace {
 
+// The factor with three decimals, as the status bar and the journal write it; the card has
+// its own text for a factor that is no number.
+std::string fs_tiga(double F) { return "FS = " + fmt_num(F, ".3f"); }
+
 std::string teks_mode(const Json& p) {
     const auto a = p.find("analysis");
     if (a == p.end() || !a->is_object()) return "";
@@ -307,7 +311,7 @@ void MainWindow::run_analysis() {
     result = *hasil;
     const double F = angka(*result, "F");
     const std::string metode = teks(*result, "method_name");
-    if (!_riwayat_diam) project::riwayat::catat("run", "gui", true, teks_fs(F) + " (" + metode + ")");
+    _riwayat("run", true, fs_tiga(F) + " (" + metode + ")");
     const auto v = result->find("verification");
     const auto c = result->find("converged");
     kartu->isi(F, metode, v != result->end() ? *v : Json(), c != result->end() && c->is_boolean() && c->get<bool>());
@@ -316,18 +320,12 @@ void MainWindow::run_analysis() {
     _mulai_animasi(*result);
 }
 
-void MainWindow::_status_hasil() {
+void MainWindow::_status_hasil(bool peringatan) {
     if (!result) return;
-    // A factor that is no number reads as the card and the results panel show it.
-    QString status = QStringLiteral("Analysis finished \u00b7 ") + QString::fromStdString(teks_fs(angka(*result, "F")));
-    QString petunjuk;
-    if (const Json* w = daftar(*result, "warnings"); w && w->front().is_string()) {
+    QString status = QStringLiteral("Analysis finished \u00b7 ") + QString::fromStdString(fs_tiga(angka(*result, "F")));
+    if (const Json* w = daftar(*result, "warnings"); peringatan && w && !w->empty() && w->front().is_string())
         status += QStringLiteral(" \u00b7 ") + QString::fromStdString(w->front().get<std::string>());
-        if (w->size() > 1)
-            status += QStringLiteral(" \u00b7 %1 more in Results").arg(static_cast<qulonglong>(w->size() - 1));
-        petunjuk = QStringLiteral(" \u00b7 see Results");
-    }
-    status_message->tampilkan(status, petunjuk);
+    status_message->setText(status);
 }
 
 bool MainWindow::event(QEvent* ev) {
@@ -399,7 +397,7 @@ void MainWindow::_langkah_animasi() {
         const auto pts = titik(isi);
         if (pts.size() >= 2) a.item.push_back(_item(*scene, _path(pts), pena(QColor("#E2711D"), 2.2), std::nullopt, 20));
         status_message->setText(QStringLiteral("Searching the critical slip surface\u2026 ") +
-                                QString::fromStdString(teks_fs(angka(isi, "F"))) +
+                                QString::fromStdString(fs_tiga(angka(isi, "F"))) +
                                 QStringLiteral("  (Esc to skip)"));
         return;
     }
@@ -426,7 +424,7 @@ void MainWindow::_henti_animasi(bool gambar) {
     _animasi.reset();
     if (!gambar) return;
     draw_project(project);
-    _status_hasil();
+    _status_hasil(false);
 }
 
 }  // namespace kavreno::ui

@@ -21,12 +21,22 @@ namespace kavreno::ui {
 namespace {
 
 // A name as a quoted literal: single quotes, or double quotes when it holds a single quote
-// and no double quote; backslashes, the quote and control characters escaped.
+// and no double quote; backslashes, the quote and control characters (C0, DEL and the C1
+// controls U+0080-U+009F) escaped.
 std::string literal(const std::string& s) {
     const char q = (s.find('\'') != std::string::npos && s.find('"') == std::string::npos) ? '"' : '\'';
+    static const char* hex = "0123456789abcdef";
     std::string out(1, q);
-    for (unsigned char c : s) {
-        if (c == '\\' || c == static_cast<unsigned char>(q)) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const auto d = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0u;
+        if (c == 0xc2 && d >= 0x80 && d <= 0x9f) {
+            // A C1 control in UTF-8 (0xc2 0x80..0x9f): written as its code point.
+            out += "\\x";
+            out += hex[d >> 4];
+            out += hex[d & 15];
+            ++i;
+        } else if (c == '\\' || c == static_cast<unsigned char>(q)) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c == '\n') {
@@ -36,7 +46,6 @@ std::string literal(const std::string& s) {
         } else if (c == '\t') {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7f) {
-            static const char* hex = "0123456789abcdef";
             out += "\\x";
             out += hex[c >> 4];
             out += hex[c & 15];
@@ -95,8 +104,11 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
         }
         reply = kosong ? gagal(teks) : Json{{"ok", true}, {"text", teks}};
         project::riwayat::catat(cmd, "mcp", !kosong, teks);
-    } else if ((word == "new" || word == "open") && modified()) {
-        // A tool never asks in the window: unsaved changes are kept and the call refused.
+    } else if ((word == "new" || word == "open") && ![this] {
+                   // The window asks; a Save chosen there is its own save, journalled as such.
+                   const PulihBendera bicara(_riwayat_diam, false);
+                   return confirm_unsaved();
+               }()) {
         reply = gagal("Cancelled in the window (unsaved changes kept).");
     } else if (word == "save") {
         std::string path = arg_teks(args, "path");
@@ -116,13 +128,12 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
             } catch (const kavreno::OsError& e) {
                 teks = e.what();
             }
-        } else if (current_file) {
-            // The refusal is the answer: a box in the window would hold the call (and the
-            // bridge, busy for everyone) until somebody the assistant cannot see closed it.
-            const std::string berkas = *current_file;
-            saved = _simpan_ke(berkas, &teks);
+        } else if (const std::optional<std::string> berkas = _target_simpan(false)) {
+            // Without a file the save dialog asks for one, as the window's own Save does. A
+            // failed write is answered with the writer's sentence: a box in the window would
+            // hold the call (and the bridge, busy for everyone) until somebody closed it.
+            saved = _simpan_ke(*berkas, &teks);
         }
-        // Without a file name the window would have to ask for one; a tool call is refused.
         const std::string file = current_file.value_or("");
         if (saved) teks = "Saved " + file + ".";
         reply = pesan.tambah_ke(Json{{"ok", saved}, {"file", file}, {"text", teks}});

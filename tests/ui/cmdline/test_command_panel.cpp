@@ -458,19 +458,19 @@ TEST_F(Panel, LineThatIsNotUtf8IsRefused) {
     EXPECT_EQ(p->execute("set info.name H\xc3\xa9llo").first, true);
 }
 
-// A soil name from someone else's project, with terminal controls in it: the log shows them
-// as the console does ("\x1b"), in the answer and in the echo of the line.
-TEST_F(Panel, ControlCharactersAreShownAsOnTheConsole) {
+// A soil name from someone else's project, with terminal controls in it: the log is a text
+// widget, not a terminal, so the answer and the echo of the line hold the text as it stands.
+TEST_F(Panel, ControlCharactersReachTheLogAsTheyStand) {
     auto p = buat();
-    ketik(*p, "set materials.1.name Clay\x1b[2J\x07\x7f");
+    const std::string nama = "Clay\x1b[2J\x07\x7f";
+    ketik(*p, "set materials.1.name " + nama);
     ketik(*p, "list materials");
     const auto log = baris_log(p->log);
-    for (const std::string& l : log)
-        for (const char c : {'\x1b', '\x07', '\x7f'}) EXPECT_EQ(l.find(c), std::string::npos) << l;
-    EXPECT_NE(std::find(log.begin(), log.end(), "> set materials.1.name Clay\\x1b[2J\\x07\\x7f"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "> set materials.1.name " + nama), log.end());
     bool ada = false;
-    for (const std::string& l : log) ada = ada || l.rfind("1: name=Clay\\x1b[2J\\x07\\x7f  ", 0) == 0;
+    for (const std::string& l : log) ada = ada || l.rfind("1: name=" + nama + "  ", 0) == 0;
     EXPECT_TRUE(ada);
+    for (const std::string& l : log) EXPECT_EQ(l.find("\\x1b"), std::string::npos) << l;
 }
 
 TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {
@@ -546,10 +546,11 @@ std::vector<Catatan> catatan() {
 
 }  // namespace
 
-// Typed lines and MCP calls that the window refuses while a drawing input is pending never
-// ran: they leave no entry that `replay` could apply. The calls the window answers are
+// Typed changes and MCP calls that the window refuses while a drawing input is pending never
+// ran: they leave no entry that `replay` could apply. A refused undo is the window's own
+// command and is journalled as the failure it was. The calls the window answers are
 // recorded once each, under "mcp", with their outcome.
-TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) {
+TEST_F(Panel, RefusedChangesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) {
     const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
     w.show();
@@ -588,7 +589,8 @@ TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) 
     EXPECT_EQ(intip(w)._mcp_alat("kavreno_command", Json{{"command", "history 3"}}, 0)["ok"], true);
     ASSERT_EQ(intip(w).undo_stack.size(), 1u);
 
-    const std::vector<Catatan> harap{{"typed", "list materials", true},
+    const std::vector<Catatan> harap{{"typed", "undo", false},
+                                     {"typed", "list materials", true},
                                      {"mcp", "check", true},
                                      {"mcp", "show analysis.method", true},
                                      {"mcp", "edit materials 1 c=7.5", true},
@@ -597,8 +599,9 @@ TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) 
     EXPECT_EQ(catatan(), harap);
     const auto h = riwayat::baca().entri;
     ASSERT_EQ(h.size(), harap.size());
-    EXPECT_EQ(h[2]["out"], kavreno::app::Session(&p).command("show analysis.method").text);
-    EXPECT_NE(h[4]["out"].get<std::string>(), "");
+    EXPECT_EQ(h[0]["out"], sibuk);
+    EXPECT_EQ(h[3]["out"], kavreno::app::Session(&p).command("show analysis.method").text);
+    EXPECT_NE(h[5]["out"].get<std::string>(), "");
 
     // `history` marks the failures; replaying every entry, each on its own, applies the
     // one change and nothing that was refused.
@@ -612,7 +615,9 @@ TEST_F(Panel, RefusedLinesLeaveNoRecordAndCallsTheWindowAnswersAreRecordedOnce) 
         satu.command("replay " + std::to_string(i));
         EXPECT_EQ(satu.project()["analysis"]["method"], "bishop") << "entry " << i;
     }
-    EXPECT_FALSE(lihat.command("replay 1-" + std::to_string(h.size())).ok);  // stops at the failure
+    EXPECT_NE(daftar.find("undo  (failed)"), std::string::npos) << daftar;
+    // From the entry after the refused undo, which would find nothing to undo here.
+    EXPECT_FALSE(lihat.command("replay 2-" + std::to_string(h.size())).ok);  // stops at the failure
     EXPECT_EQ(lihat.project()["materials"][0]["c"], w.proyek_terbuka()["materials"][0]["c"]);
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["method"], "bishop");
 }
@@ -662,6 +667,25 @@ TEST_F(Panel, CommandLineWorksOnTheWindowsOwnDocument) {
     EXPECT_EQ(catatan(), harap);
 }
 
+// A run started in the window is journalled as the window's other edits are: its "run" line
+// shows in the Command Line's log at once, not at the follower's next look.
+TEST_F(Panel, TheWindowsRunLineShowsInTheLogAtOnce) {
+    const Json p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    w.show();
+    CommandWindow* cw = buka_baris(w);
+    ASSERT_NE(cw, nullptr);
+    const int awal = cw->panel->log->document()->blockCount();
+    intip(w).run_analysis();
+    ASSERT_TRUE(intip(w).result);
+    const auto h = riwayat::baca().entri;
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back()["cmd"], "run");
+    EXPECT_EQ(h.back()["src"], "gui");
+    const auto baru = log_sejak(cw->panel->log, awal);
+    EXPECT_NE(std::find(baru.begin(), baru.end(), riwayat::label(h.back())), baru.end());
+}
+
 // Every place of the window that shows the factor of safety shows the result's warning with
 // it or points to it: the typed run and summary, the MCP run's data and the status bar.
 TEST_F(Panel, TheFactorOfSafetyIsNeverShownWithoutItsWarnings) {
@@ -698,16 +722,18 @@ TEST_F(Panel, TheFactorOfSafetyIsNeverShownWithoutItsWarnings) {
     ASSERT_EQ(r["ok"], true) << r;
     ASSERT_EQ(r["data"]["warnings"].size(), 1u) << r;
     EXPECT_EQ(r["data"]["warnings"][0].get<std::string>().rfind(peringatan, 0), 0u);
-    // The status bar keeps the whole message; too narrow for it, it cuts it visibly and
-    // points to the Results.
+    // The status bar keeps the whole message, the factor and the first warning; too narrow
+    // for it, it cuts it visibly.
     kavreno::ui::BarisStatus* status = intip(w).status_message;
     const QString whole = status->text();
+    EXPECT_EQ(whole.toStdString(),
+              "Analysis finished \u00b7 FS = 7.506 \u00b7 " + (*intip(w).result)["warnings"][0].get<std::string>());
     EXPECT_TRUE(whole.startsWith(QStringLiteral("Analysis finished \u00b7 FS = 7.506 \u00b7 ") +
                                  QString::fromStdString(peringatan)))
         << whole.toStdString();
     ASSERT_LT(status->width(), status->fontMetrics().horizontalAdvance(whole));
     const QString shown = status->teks_tampil();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026 \u00b7 see Results"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Analysis finished \u00b7 FS = 7.506"))) << shown.toStdString();
     EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width());
     // Wide enough, the message is shown whole; another message has no pointer.

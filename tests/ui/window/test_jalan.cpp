@@ -6,6 +6,7 @@
 #include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
 #include "project/pengguna/riwayat.hpp"
+#include "ui/tampilan/tampil_angka.hpp"
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
 #include "ui/bound/penanya.hpp"
@@ -25,6 +26,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <vector>
 #include <thread>
 
 using namespace kavreno::ui;
@@ -107,18 +110,43 @@ TEST(JalanAnimasi, StandardRunInstallsTheResultWithoutWriteBackOrReplay) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(JalanAnimasi, ARunWithoutAFactorOfSafetyReadsAsADashInTheStatusBar) {
-    // A new blank project runs to a result whose factor is no number: the status bar reads it
-    // as the card and the results panel do, never as "nan".
+TEST(JalanAnimasi, ARunWithoutAFactorOfSafetyWritesItWithThreeDecimals) {
+    // A new blank project runs to a result whose factor is no number: the status bar and the
+    // "run" line of the history format it as any other factor.
+    namespace rw = kavreno::project::riwayat;
+    const bool lama = rw::AKTIF.exchange(true);
+    const std::uint64_t awal = rw::baca(0).akhir;
     const Json p = kavreno::project::new_project();
     MainWindow w(&p);
     intip(w).run_analysis();
+    const auto baru = rw::baca(0, awal).entri;
+    rw::AKTIF = lama;
     ASSERT_TRUE(intip(w).result.has_value());
-    ASSERT_FALSE(std::isfinite((*intip(w).result)["F"].get<double>()));
-    const std::string s = status(w);
-    EXPECT_EQ(s.rfind("Analysis finished \u00b7 FS = \u2014", 0), 0u) << s;
-    EXPECT_EQ(s.find("nan"), std::string::npos) << s;
-    EXPECT_EQ(intip(w).status_message->toolTip().toStdString().find("nan"), std::string::npos);
+    ASSERT_TRUE(std::isnan((*intip(w).result)["F"].get<double>()));
+    EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = nan", 0), 0u) << status(w);
+    ASSERT_EQ(baru.size(), 1u);
+    EXPECT_EQ(baru[0]["cmd"], "run");
+    EXPECT_EQ(baru[0]["out"], "FS = nan (" + (*intip(w).result)["method_name"].get<std::string>() + ")");
+}
+
+// The status after a run: the factor with three decimals and, when there is one, the first
+// warning, and nothing after it.
+TEST(JalanAnimasi, StatusAfterARunStopsAtTheFirstWarning) {
+    MainWindow w;
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<Json, std::string>> kasus{
+        {Json{{"F", 1.5}, {"warnings", Json::array({"First.", "Second.", "Third."})}},
+         "Analysis finished \u00b7 FS = 1.500 \u00b7 First."},
+        {Json{{"F", 1.2871}, {"warnings", Json::array({"Only one."})}}, "Analysis finished \u00b7 FS = 1.287 \u00b7 Only one."},
+        {Json{{"F", 0.93}, {"warnings", Json::array()}}, "Analysis finished \u00b7 FS = 0.930"},
+        {Json{{"F", nan}}, "Analysis finished \u00b7 FS = nan"},
+        {Json{{"F", inf}, {"warnings", Json::array({"Not converged."})}}, "Analysis finished \u00b7 FS = inf \u00b7 Not converged."},
+    };
+    for (const auto& [hasil, harap] : kasus) {
+        intip(w).result = hasil;
+        intip(w)._status_hasil();
+        EXPECT_EQ(status(w), harap);
+    }
 }
 
 TEST(JalanAnimasi, GridRunWritesTheSurfaceBackAsOneStepAndReplaysTheSearch) {
@@ -139,9 +167,11 @@ TEST(JalanAnimasi, GridRunWritesTheSurfaceBackAsOneStepAndReplaysTheSearch) {
     EXPECT_FALSE(intip(w)._animasi->item.empty());
     for (std::size_t i = 1; i < frames; ++i) intip(w)._langkah_animasi();
     EXPECT_EQ(status(w), "Grid search\u2026 " + std::to_string(intip(w)._animasi->dinilai) + " slip surfaces  (Esc to skip)");
+    // The end of the replay names the factor alone, without the warning the run's end adds.
+    (*intip(w).result)["warnings"] = Json::array({"The search was stopped."});
     intip(w)._langkah_animasi();  // the tick after the last frame draws the result
     EXPECT_FALSE(intip(w)._animasi.has_value());
-    EXPECT_EQ(status(w).rfind("Analysis finished \u00b7 FS = ", 0), 0u);
+    EXPECT_EQ(status(w), "Analysis finished \u00b7 FS = " + kavreno::ui::fmt_num((*intip(w).result)["F"].get<double>(), ".3f"));
 }
 
 TEST(JalanAnimasi, OptimisationStepsFadeAndEscEndsTheReplay) {

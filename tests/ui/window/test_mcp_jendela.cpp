@@ -28,6 +28,7 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QPushButton>
 #include <QTimer>
@@ -85,8 +86,17 @@ TEST(McpJendela, UnknownToolIsQuotedAndNotEchoed) {
     Gema g;
     g.pasang(w);
     EXPECT_EQ(intip(w)._mcp_alat("x", Json::object(), 0), (Json{{"ok", false}, {"error", "Unknown tool 'x'."}}));
-    EXPECT_EQ(intip(w)._mcp_alat("it's", Json::object(), 0)["error"], "Unknown tool \"it's\".");
-    EXPECT_EQ(intip(w)._mcp_alat("a\\b\n", Json::object(), 0)["error"], "Unknown tool 'a\\\\b\\n'.");
+    // The name as a string literal, its backslashes and control characters escaped: the C0
+    // controls, DEL and the C1 controls U+0080-U+009F; other characters stand as they are.
+    const std::vector<std::pair<std::string, std::string>> kasus{
+        {"it's", "\"it's\""},
+        {"a\\b\n", "'a\\\\b\\n'"},
+        {"a\x1b[2J\x7f", "'a\\x1b[2J\\x7f'"},
+        {"a\u0085b\u009b2J\u0080", "'a\\x85b\\x9b2J\\x80'"},
+        {"\u00a0\u00e9\u2028", "'\u00a0\u00e9\u2028'"},
+    };
+    for (const auto& [nama, kutip] : kasus)
+        EXPECT_EQ(intip(w)._mcp_alat(nama, Json::object(), 0)["error"], "Unknown tool " + kutip + ".") << kutip;
     EXPECT_TRUE(g.baris().empty());
 }
 
@@ -140,15 +150,59 @@ TEST(McpJendela, OpenSaysWhatItRebuiltAndANameChangeKeepsTheSection) {
     EXPECT_EQ(w.proyek_terbuka()["geometry"]["interfaces"], antar);
 }
 
-TEST(McpJendela, NewWithUnsavedChangesIsCancelledAndSaveWithoutFileToo) {
+// A tool's new or open over unsaved changes asks in the window, as File > New does; a save
+// without a file asks for one in the save dialog. Every question is answered here.
+TEST(McpJendela, NewWithUnsavedChangesAsksAndSaveWithoutFileAsksForAName) {
+    QTemporaryDir dir;
     const Json p = kavreno::project::example_project("slope");
     MainWindow w(&p);
+    std::vector<QString> ditanya, diusulkan;
+    QMessageBox::StandardButton jawab = QMessageBox::Cancel;
+    QString nama;
+    Penanya uji;
+    uji.tanya = [&](QWidget*, const QString&, const QString& t, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        ditanya.push_back(t);
+        return jawab;
+    };
+    uji.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString& usul, const QString&) {
+        diusulkan.push_back(usul);
+        return nama;
+    };
+    GantiPenanya ganti(uji);
     w.proyek_terbuka()["project"]["title"] = "changed";
     const Json baru = intip(w)._mcp_alat("kavreno_project", Json{{"action", "new"}}, 0);
     EXPECT_EQ(baru, (Json{{"ok", false}, {"error", "Cancelled in the window (unsaved changes kept)."}}));
+    EXPECT_EQ(ditanya, std::vector<QString>{QStringLiteral("Save changes to the current project?")});
     EXPECT_EQ(w.proyek_terbuka()["project"]["title"], "changed");
+
+    // No file yet: the save dialog asks, proposing "Untitled.kvrno"; cancelled, nothing is saved.
     const Json s = intip(w)._mcp_alat("kavreno_project", Json{{"action", "save"}}, 0);
     EXPECT_EQ(s, (Json{{"ok", false}, {"file", ""}, {"text", "Cancelled."}}));
+    EXPECT_EQ(diusulkan, std::vector<QString>{QStringLiteral("Untitled.kvrno")});
+    // A folder that is not there: the writer's sentence, not "Cancelled.".
+    nama = dir.filePath("no-such-folder/dam");
+    const Json g = intip(w)._mcp_alat("kavreno_project", Json{{"action", "save"}}, 0);
+    EXPECT_EQ(g["ok"], false) << g;
+    EXPECT_NE(g["text"], "Cancelled.") << g;
+    EXPECT_FALSE(g["text"].get<std::string>().empty()) << g;
+    EXPECT_TRUE(intip(w).modified());
+    // A name given: written there, with the extension added.
+    nama = dir.filePath("dam");
+    const std::string berkas = dir.filePath("dam.kvrno").toStdString();
+    const Json t = intip(w)._mcp_alat("kavreno_project", Json{{"action", "save"}}, 0);
+    EXPECT_EQ(t, (Json{{"ok", true}, {"file", berkas}, {"text", "Saved " + berkas + "."}}));
+    EXPECT_EQ(kavreno::project::load_project(berkas)["project"]["title"], "changed");
+    EXPECT_FALSE(intip(w).modified());
+
+    // Unsaved again: Discard lets the new project in.
+    w.proyek_terbuka()["project"]["title"] = "again";
+    jawab = QMessageBox::Discard;
+    const Json lagi = intip(w)._mcp_alat("kavreno_project", Json{{"action", "new"}}, 0);
+    EXPECT_EQ(lagi["ok"], true) << lagi;
+    EXPECT_EQ(ditanya.size(), 2u);
+    EXPECT_NE(w.proyek_terbuka()["project"]["title"], "again");
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+    EXPECT_FALSE(intip(w).current_file.has_value());
 }
 
 TEST(McpJendela, RunToolRunsInTheWindowAndABlockedRunSaysSo) {

@@ -187,9 +187,9 @@ TEST(Survei, StatusSaysTheFileIsOpening) {
     EXPECT_TRUE(kotak.kotak.empty());
 }
 
-// While a file is read the window shows no project: the title names the file being opened
-// and the canvas is empty, not the project being left under "Untitled — Kavreno". When
-// it returns the new drawing is already fitted, so no frame shows it at the old zoom.
+// While a file is read the window keeps the project it shows, under its own title, and the
+// status bar says what is being opened. When it returns the new drawing is already fitted,
+// so no frame shows it at the old zoom.
 TEST(Survei, TitleAndCanvasWhileOpening) {
     KotakTercatat kotak;
     QTemporaryDir dir;
@@ -209,12 +209,14 @@ TEST(Survei, TitleAndCanvasWhileOpening) {
         }
     } lukisan;
     lukisan.w = &w;
+    const qsizetype lama = intip(w).scene->items().size();
+    ASSERT_GT(lama, 0);
     intip(w).status_message->installEventFilter(&lukisan);
     w.open_project(path);
     intip(w).status_message->removeEventFilter(&lukisan);
     ASSERT_FALSE(lukisan.dilukis.empty());
-    EXPECT_EQ(lukisan.dilukis.front().first, QString::fromUtf8("dam.kvrno \u2014 Kavreno"));
-    EXPECT_EQ(lukisan.dilukis.front().second, 0);
+    EXPECT_EQ(lukisan.dilukis.front().first, QString::fromUtf8("Untitled \u2014 Kavreno"));
+    EXPECT_EQ(lukisan.dilukis.front().second, lama);
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("dam.kvrno \u2014 Kavreno"));
     // A paint the window system asks for before the queued fit (an expose) draws nothing;
     // every frame of the new drawing is at its fitted zoom.
