@@ -192,8 +192,7 @@ std::optional<Json> _baris_bawaan(std::string_view tabel) {
     if (!lama) return std::nullopt;
     Session s(&*lama);
     if (!s._command("add " + std::string(tabel)).ok) return std::nullopt;
-    // In the numbers of the walk, so that a field left at its default writes no word.
-    Json draf = convert_ketik(s.project(), s.system());
+    Json draf = s._draft();
     const auto [baris, medan] = _rows(draf, tabel);
     if (baris == nullptr || !baris->is_array() || baris->empty()) return std::nullopt;
     return baris->back();
@@ -215,7 +214,7 @@ void beda_drawing(const Json& a, const Json& b, std::vector<std::string>& out) {
         if (nv.is_string())
             kata = nv.get<std::string>();
         else if ((it.key() == "grid" || it.key() == "grid_z") && nv.is_number() && !nv.is_boolean())
-            kata = _token(Json(angka_ketik_bagi(angka(nv), f)));
+            kata = _token(Json(angka(nv) * f));
         else
             kata = _token(nv);
         if (kata)
@@ -464,9 +463,7 @@ std::pair<std::vector<std::string>, bool> perintah_setara(const Json& lama, cons
 
     Session s0(&lama);
     for (const std::string& l : pra) s0._command(l);
-    // The numbers as typed in the display units: a converted length read back as written is
-    // stored as the same bits.
-    const Json a = convert_ketik(s0.project(), sistem), b = convert_ketik(baru, sistem);
+    const Json a = convert(s0.project(), sistem), b = convert(baru, sistem);
     std::vector<std::string> perintah;
     {
         PenjagaKonteks jaga(s0.project(), sistem);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -381,4 +382,42 @@ TEST(Setara, AWindowSessionOfSoilEditsReplaysToTheSameProject) {
     EXPECT_FALSE(ubah([&](Json& x) { x["assign"][1] = id(2); }));            // the first of them
     EXPECT_EQ(jurnal, (std::vector<std::string>{"add materials name=\"\"", "# assign 1 (soil not found)",
                                                 "edit materials 4 name=\"Sand\"", "set assign.2 \"Sand\""}));
+}
+
+// Window edits and the lines journalled for them. A number is shown in the display units as
+// its stored value times the unit's factor: 100 ft typed in the window is stored as 30.48 m
+// and written 99.99999999999999, which is stored as another number, so the line is not
+// proved; the drawing grid, kept in metres, is written the same way and comes back whole.
+TEST(Setara, LinesAndProofOfWindowEdits) {
+    const double k = 1.0 / kavreno::project::factor("US", "length");
+    auto dengan_beban = [](Json p, const std::function<void(Json&)>& isi) {
+        Session s(&p);
+        EXPECT_TRUE(s._command("add surcharges").ok);
+        Json baris = s.project()["loads"]["surcharges"].back();
+        isi(baris);
+        p["loads"]["surcharges"].push_back(std::move(baris));
+        return p;
+    };
+    const Json si = contoh();
+    Json us = si;
+    us["options"]["units"] = "US";
+    Json grid = us;
+    grid["drawing"] = Json{{"grid", 1.0 / kavreno::project::factor("US", "length")}};
+
+    struct Kasus {
+        const char* apa;
+        Json lama, baru;
+        std::vector<std::string> baris;
+        bool bisa;
+    };
+    const Kasus kasus[] = {
+        {"100 ft typed for x1", us, dengan_beban(us, [k](Json& r) { r["x1"] = 100.0 * k; }),
+         {"add surcharges x1=99.99999999999999"}, false},
+        {"1 ft typed for the grid", us, grid, {"set drawing.grid 0.9999999999999999"}, true},
+    };
+    for (const Kasus& c : kasus) {
+        const auto [baris, bisa] = perintah_setara(c.lama, c.baru);
+        EXPECT_EQ(baris, c.baris) << c.apa;
+        EXPECT_EQ(bisa, c.bisa) << c.apa;
+    }
 }
