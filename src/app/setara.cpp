@@ -432,11 +432,6 @@ Json _normal(const Json& p) {
     };
     if (Json* ew = cari(q, "earthwork"); ew != nullptr && ew->is_object()) material(cari(*ew, "items"));
     material(cari(q, "regions"));
-    // An empty surcharge name is no name: the window's editor writes one, add surcharges none.
-    if (Json* ld = cari(q, "loads"); ld != nullptr && ld->is_object())
-        if (Json* sc = cari(*ld, "surcharges"); sc != nullptr && sc->is_array())
-            for (Json& r : *sc)
-                if (const Json* n = r.is_object() ? cari(r, "name") : nullptr; n != nullptr && *n == "") r.erase("name");
     std::function<void(Json&)> buang = [&](Json& x) {
         if (x.is_object()) {
             x.erase("id");

@@ -387,7 +387,8 @@ TEST(Setara, AWindowSessionOfSoilEditsReplaysToTheSameProject) {
 // Window edits and the lines journalled for them. A number is shown in the display units as
 // its stored value times the unit's factor: 100 ft typed in the window is stored as 30.48 m
 // and written 99.99999999999999, which is stored as another number, so the line is not
-// proved; the drawing grid, kept in metres, is written the same way and comes back whole.
+// proved; the drawing grid, kept in metres, is written the same way and comes back whole. A
+// surcharge with an empty name is another row than one without a name.
 TEST(Setara, LinesAndProofOfWindowEdits) {
     const double k = 1.0 / kavreno::project::factor("US", "length");
     auto dengan_beban = [](Json p, const std::function<void(Json&)>& isi) {
@@ -414,6 +415,8 @@ TEST(Setara, LinesAndProofOfWindowEdits) {
         {"100 ft typed for x1", us, dengan_beban(us, [k](Json& r) { r["x1"] = 100.0 * k; }),
          {"add surcharges x1=99.99999999999999"}, false},
         {"1 ft typed for the grid", us, grid, {"set drawing.grid 0.9999999999999999"}, true},
+        {"a surcharge with an empty name", si, dengan_beban(si, [](Json& r) { r["name"] = ""; }),
+         {"add surcharges"}, false},
     };
     for (const Kasus& c : kasus) {
         const auto [baris, bisa] = perintah_setara(c.lama, c.baru);
