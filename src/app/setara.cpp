@@ -4,7 +4,6 @@
 #include "project/core/teks_angka.hpp"
 #include "project/core/json_access.hpp"
 #include "project/core/gambar_bawaan.hpp"
-#include "project/core/kotak.hpp"
 #include "project/core/pakai_tanah.hpp"
 #include "project/core/units.hpp"
 #include "skema.hpp"
@@ -342,13 +341,6 @@ bool beda_tabel(const Json& a, const Json& b, const std::string& tabel, const Js
 
 void _beda(const Json& a, const Json& b, const std::string& path, const Json& d, std::vector<std::string>& out) {
     if (sama_nilai(a, b)) return;
-
-    // In the base-box form every commit rebuilds the interfaces and the model bottom from
-    // the base layers and the soil polygons: the lines for those inputs say it all, and a
-    // line for the derived data would be refused.
-    if ((path == "geometry.interfaces" || path == "geometry.bottom") && ada_dasar(d) && KONTEKS().lama &&
-        ada_dasar(*KONTEKS().lama))
-        return;
 
     if (path == "drawing") {
         beda_drawing(a, b, out);
