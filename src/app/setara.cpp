@@ -4,7 +4,6 @@
 #include "project/core/teks_angka.hpp"
 #include "project/core/json_access.hpp"
 #include "project/core/gambar_bawaan.hpp"
-#include "project/core/kotak.hpp"
 #include "project/core/pakai_tanah.hpp"
 #include "project/core/units.hpp"
 #include "skema.hpp"
@@ -192,8 +191,7 @@ std::optional<Json> _baris_bawaan(std::string_view tabel) {
     if (!lama) return std::nullopt;
     Session s(&*lama);
     if (!s._command("add " + std::string(tabel)).ok) return std::nullopt;
-    // In the numbers of the walk, so that a field left at its default writes no word.
-    Json draf = convert_ketik(s.project(), s.system());
+    Json draf = s._draft();
     const auto [baris, medan] = _rows(draf, tabel);
     if (baris == nullptr || !baris->is_array() || baris->empty()) return std::nullopt;
     return baris->back();
@@ -215,7 +213,7 @@ void beda_drawing(const Json& a, const Json& b, std::vector<std::string>& out) {
         if (nv.is_string())
             kata = nv.get<std::string>();
         else if ((it.key() == "grid" || it.key() == "grid_z") && nv.is_number() && !nv.is_boolean())
-            kata = _token(Json(angka_ketik_bagi(angka(nv), f)));
+            kata = _token(Json(angka(nv) * f));
         else
             kata = _token(nv);
         if (kata)
@@ -344,13 +342,6 @@ bool beda_tabel(const Json& a, const Json& b, const std::string& tabel, const Js
 void _beda(const Json& a, const Json& b, const std::string& path, const Json& d, std::vector<std::string>& out) {
     if (sama_nilai(a, b)) return;
 
-    // In the base-box form every commit rebuilds the interfaces and the model bottom from
-    // the base layers and the soil polygons: the lines for those inputs say it all, and a
-    // line for the derived data would be refused.
-    if ((path == "geometry.interfaces" || path == "geometry.bottom") && ada_dasar(d) && KONTEKS().lama &&
-        ada_dasar(*KONTEKS().lama))
-        return;
-
     if (path == "drawing") {
         beda_drawing(a, b, out);
         return;
@@ -433,11 +424,6 @@ Json _normal(const Json& p) {
     };
     if (Json* ew = cari(q, "earthwork"); ew != nullptr && ew->is_object()) material(cari(*ew, "items"));
     material(cari(q, "regions"));
-    // An empty surcharge name is no name: the window's editor writes one, add surcharges none.
-    if (Json* ld = cari(q, "loads"); ld != nullptr && ld->is_object())
-        if (Json* sc = cari(*ld, "surcharges"); sc != nullptr && sc->is_array())
-            for (Json& r : *sc)
-                if (const Json* n = r.is_object() ? cari(r, "name") : nullptr; n != nullptr && *n == "") r.erase("name");
     std::function<void(Json&)> buang = [&](Json& x) {
         if (x.is_object()) {
             x.erase("id");
@@ -464,9 +450,7 @@ std::pair<std::vector<std::string>, bool> perintah_setara(const Json& lama, cons
 
     Session s0(&lama);
     for (const std::string& l : pra) s0._command(l);
-    // The numbers as typed in the display units: a converted length read back as written is
-    // stored as the same bits.
-    const Json a = convert_ketik(s0.project(), sistem), b = convert_ketik(baru, sistem);
+    const Json a = convert(s0.project(), sistem), b = convert(baru, sistem);
     std::vector<std::string> perintah;
     {
         PenjagaKonteks jaga(s0.project(), sistem);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -231,7 +232,10 @@ TEST(Setara, WalkWordsOfTheIssue) {
     EXPECT_FALSE(KONTEKS().sistem.has_value());
 }
 
-TEST(Setara, ABaseBoxSectionIsExpressedByItsInputsNotItsDerivedLines) {
+// In a base-box section the ground that a commit rebuilds from the soil polygons is walked
+// like every point list. The command refuses that line there, so the lines are marked as not
+// replayed exactly; the other lines give the change.
+TEST(Setara, ABaseBoxSectionJournalsItsRebuiltGroundAndSaysItDoesNotReplay) {
     // A new project's base box with one soil polygon; the window moves a polygon vertex.
     Session s;
     ASSERT_TRUE(s.command("add regions points=\"0,0;5,2;40,2;40,0\"").ok);
@@ -241,13 +245,20 @@ TEST(Setara, ABaseBoxSectionIsExpressedByItsInputsNotItsDerivedLines) {
     const Json baru = t.project();
     ASSERT_NE(baru["geometry"]["interfaces"], lama["geometry"]["interfaces"]);
     const auto [baris, bisa] = perintah_setara(lama, baru);
-    EXPECT_TRUE(bisa);
-    for (const std::string& l : baris) {
-        EXPECT_EQ(l.find("points.1"), std::string::npos) << l;
-        EXPECT_EQ(l.find("geometry."), std::string::npos) << l;
-    }
+    EXPECT_FALSE(bisa);
     Session u(&lama);
-    for (const std::string& l : baris) EXPECT_TRUE(u.command(l).ok) << l;
+    int ditolak = 0;
+    for (const std::string& l : baris) {
+        if (l[0] == '#') continue;
+        const Reply r = u.command(l);
+        if (l.rfind("set points.1 ", 0) == 0) {
+            EXPECT_FALSE(r.ok) << l;
+            ++ditolak;
+        } else {
+            EXPECT_TRUE(r.ok) << l << ": " << r.text;
+        }
+    }
+    EXPECT_EQ(ditolak, 1);
     EXPECT_TRUE(sama_nilai(_normal(u.project()), _normal(baru)));
 }
 
@@ -381,4 +392,55 @@ TEST(Setara, AWindowSessionOfSoilEditsReplaysToTheSameProject) {
     EXPECT_FALSE(ubah([&](Json& x) { x["assign"][1] = id(2); }));            // the first of them
     EXPECT_EQ(jurnal, (std::vector<std::string>{"add materials name=\"\"", "# assign 1 (soil not found)",
                                                 "edit materials 4 name=\"Sand\"", "set assign.2 \"Sand\""}));
+}
+
+// Window edits and the lines journalled for them. A number is shown in the display units as
+// its stored value times the unit's factor: 100 ft typed in the window is stored as 30.48 m
+// and written 99.99999999999999, which is stored as another number, so the line is not
+// proved; the drawing grid, kept in metres, is written the same way and comes back whole. A
+// surcharge with an empty name is another row than one without a name. In a base-box
+// section the rebuilt interfaces are walked like every other value.
+TEST(Setara, LinesAndProofOfWindowEdits) {
+    const double k = 1.0 / kavreno::project::factor("US", "length");
+    auto dengan_beban = [](Json p, const std::function<void(Json&)>& isi) {
+        Session s(&p);
+        EXPECT_TRUE(s._command("add surcharges").ok);
+        Json baris = s.project()["loads"]["surcharges"].back();
+        isi(baris);
+        p["loads"]["surcharges"].push_back(std::move(baris));
+        return p;
+    };
+    const Json si = contoh();
+    Json us = si;
+    us["options"]["units"] = "US";
+    Session kotak;
+    EXPECT_TRUE(kotak.command("add regions points=\"0,0;5,2;40,2;40,0\"").ok);
+    const Json dasar = kotak.project();
+    Session geser(&dasar);
+    EXPECT_TRUE(geser.command("edit region.1 2 y=3").ok);
+    Json grid = us;
+    grid["drawing"] = Json{{"grid", k}};
+
+    struct Kasus {
+        const char* apa;
+        Json lama, baru;
+        std::vector<std::string> baris;
+        bool bisa;
+    };
+    const Kasus kasus[] = {
+        {"100 ft typed for x1", us, dengan_beban(us, [k](Json& r) { r["x1"] = 100.0 * k; }),
+         {"add surcharges x1=99.99999999999999"}, false},
+        {"1 ft typed for the grid", us, grid, {"set drawing.grid 0.9999999999999999"}, true},
+        {"a surcharge with an empty name", si, dengan_beban(si, [](Json& r) { r["name"] = ""; }),
+         {"add surcharges"}, false},
+        {"a polygon vertex moved in a base box", dasar, geser.project(),
+         {"set points.1 0.0,0.0;5.0,3.0;40.0,2.0", "# edit regions 1 (not expressible)",
+          "set region.1 0.0,0.0;5.0,3.0;40.0,2.0;40.0,0.0"},
+         false},
+    };
+    for (const Kasus& c : kasus) {
+        const auto [baris, bisa] = perintah_setara(c.lama, c.baru);
+        EXPECT_EQ(baris, c.baris) << c.apa;
+        EXPECT_EQ(bisa, c.bisa) << c.apa;
+    }
 }

@@ -3,9 +3,7 @@
 #include "json_access.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -47,84 +45,15 @@ double faktor_tampil(std::string_view, std::string_view) { return 1.0; }
 double ke_tampil(std::string_view, std::string_view, double value) { return value; }
 double dari_tampil(std::string_view, std::string_view, double value) { return value; }
 
-namespace {
-
-// _xy with each coordinate mapped by `ubah`.
-template <class F>
-Json xy_peta(const Json& pts, F&& ubah) {
+Json _xy(const Json& pts, double f) {
     const Json& daftar_titik = daftar(pts);
     Json out = Json::array();
     for (const Json& p : daftar_titik) {
         if (!p.is_array()) throw kavreno::TypeError(std::string("cannot unpack non-iterable ") + nama_jenis(p) + " object");
         if (p.size() != 2) throw kavreno::UserError("A point must have exactly two coordinates (x, y).");
-        out.push_back(Json::array({ubah(angka(p[0])), ubah(angka(p[1]))}));
+        out.push_back(Json::array({angka(p[0]) * f, angka(p[1]) * f}));
     }
     return out;
-}
-
-// The significant digits of the shortest text that reads back as v: leading and trailing
-// zeros of its digits do not count.
-int digit_penting(double v) {
-    std::array<char, 32> buf{};
-    const auto [akhir, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-    if (ec != std::errc()) return 99;
-    std::string_view t(buf.data(), static_cast<std::size_t>(akhir - buf.data()));
-    t = t.substr(0, t.find_first_of("eE"));
-    std::string digit;
-    for (char c : t)
-        if (c >= '0' && c <= '9') digit += c;
-    const std::size_t a = digit.find_first_not_of('0');
-    if (a == std::string::npos) return 1;
-    return static_cast<int>(digit.find_last_not_of('0') - a + 1);
-}
-
-bool bit_sama(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-}  // namespace
-
-Json _xy(const Json& pts, double f) {
-    return xy_peta(pts, [f](double v) { return v * f; });
-}
-
-namespace {
-
-// angka_ketik with the way back from a shown value to the stored one given.
-template <class Balik>
-double ketik_dengan(double kanonik, double f, Balik balik) {
-    const double d = kanonik * f;
-    if (!std::isfinite(d)) return d;
-    const bool d_kembali = bit_sama(balik(d), kanonik);
-    const int n = digit_penting(d);
-    // A text of at most 14 significant digits lies more than a few ulp from every shorter
-    // one, while the doubles that come back to one stored value lie within about two ulp.
-    if (n <= 14 && d_kembali) return d;
-    double terbaik = d;
-    int paling_sedikit = d_kembali ? n : 99;
-    double bawah = d, atas = d;
-    for (int i = 0; i < 4; ++i) {
-        bawah = std::nextafter(bawah, -std::numeric_limits<double>::infinity());
-        atas = std::nextafter(atas, std::numeric_limits<double>::infinity());
-        for (const double x : {bawah, atas}) {
-            if (!std::isfinite(x) || !bit_sama(balik(x), kanonik)) continue;
-            const int m = digit_penting(x);
-            if (m < paling_sedikit) {
-                paling_sedikit = m;
-                terbaik = x;
-            }
-        }
-    }
-    return terbaik;
-}
-
-}  // namespace
-
-double angka_ketik(double kanonik, double f) {
-    const double k = 1.0 / f;
-    return ketik_dengan(kanonik, f, [k](double x) { return x * k; });
-}
-
-double angka_ketik_bagi(double kanonik, double f) {
-    return ketik_dengan(kanonik, f, [f](double x) { return x / f; });
 }
 
 namespace {
@@ -134,23 +63,11 @@ using Peta = std::initializer_list<std::pair<std::string_view, std::string_view>
 // The walk of one conversion: the factor of a quantity in the chosen direction.
 class Konversi {
 public:
-    Konversi(std::string_view system, bool to_display, bool ketik = false)
-        : system_(system), to_display_(to_display), ketik_(ketik) {}
+    Konversi(std::string_view system, bool to_display) : system_(system), to_display_(to_display) {}
 
     double k(std::string_view quantity) const {
         double f = factor(system_, quantity);
         return to_display_ ? f : 1.0 / f;
-    }
-
-    // One number of a quantity converted: the product, or the typed form of a display copy.
-    double kali(double v, std::string_view quantity) const {
-        return ketik_ ? angka_ketik(v, factor(system_, quantity)) : v * k(quantity);
-    }
-
-    Json xy(const Json& pts) const {
-        if (!ketik_) return _xy(pts, k("length"));
-        const double f = factor(system_, "length");
-        return xy_peta(pts, [f](double v) { return angka_ketik(v, f); });
     }
 
     // Each listed number of the record multiplied by its quantity's factor; missing
@@ -158,19 +75,20 @@ public:
     void fields(Json& obj, Peta mapping) const {
         for (const auto& [nama, quantity] : mapping) {
             Json* v = cari(obj, nama);
-            if (v && v->is_number()) *v = kali(angka(*v), quantity);
+            if (v && v->is_number()) *v = angka(*v) * k(quantity);
         }
     }
 
     void jalan(Json& p) const {
+        const double L = k("length");
         const Peta panjang4 = {{"x1", "length"}, {"y1", "length"}, {"x2", "length"}, {"y2", "length"}};
 
         // The point list under a key rebuilt; a missing one becomes an empty list.
         auto titik_atau_kosong = [&](Json& rec) {
             Json* pts = cari(rec, "points");
-            atur(rec, "points", pts ? xy(*pts) : Json::array());
+            atur(rec, "points", pts ? _xy(*pts, L) : Json::array());
         };
-        auto titik_wajib = [&](Json& rec) { atur(rec, "points", xy(kunci(rec, "points"))); };
+        auto titik_wajib = [&](Json& rec) { atur(rec, "points", _xy(kunci(rec, "points"), L)); };
         auto tiap = [](Json& rec, std::string_view key) {
             Json* l = cari(rec, key);
             return l ? daftar_rekam(*l) : std::vector<Json*>{};
@@ -194,13 +112,13 @@ public:
             fields(*b, {{"top", "length"}});
             Json lapis = Json::array();
             if (const Json* l = cari(*b, "layers"))
-                for (const Json& t : daftar(*l)) lapis.push_back(kali(angka(t), "length"));
+                for (const Json& t : daftar(*l)) lapis.push_back(angka(t) * L);
             atur(*b, "layers", std::move(lapis));
         }
         {
             Json guides = Json::array();
             if (const Json* gd = cari(p, "guides"))
-                for (const Json& garis : daftar(*gd)) guides.push_back(xy(garis));
+                for (const Json& garis : daftar(*gd)) guides.push_back(_xy(garis, L));
             atur(p, "guides", std::move(guides));
         }
         for (Json* r : tiap(p, "regions")) titik_atau_kosong(*r);
@@ -211,7 +129,7 @@ public:
         Json& w = kunci(p, "water");
         for (std::string_view key : {"points", "original", "suction"}) {
             Json* pts = cari(w, key);
-            atur(w, key, pts ? xy(*pts) : Json::array());
+            atur(w, key, pts ? _xy(*pts, L) : Json::array());
         }
         for (Json* x : tiap(w, "ru_isolines")) titik_wajib(*x);
         for (Json* x : tiap(w, "piezo_surfaces")) titik_wajib(*x);
@@ -274,7 +192,7 @@ public:
                         throw kavreno::TypeError(std::string("cannot unpack non-iterable ") + nama_jenis(baris) + " object");
                     if (baris.size() != 2)
                         throw kavreno::UserError("A pile demand row must hold exactly two values (section length, shear).");
-                    baru.push_back(Json::array({kali(angka(baris[0]), "length"), kali(angka(baris[1]), "force")}));
+                    baru.push_back(Json::array({angka(baris[0]) * L, angka(baris[1]) * k("force")}));
                 }
                 atur(*pl, "demand", std::move(baru));
             }
@@ -283,7 +201,7 @@ public:
         fields(kunci(an, "circle"), {{"xc", "length"}, {"yc", "length"}, {"R", "length"}});
         {
             Json* poli = cari(an, "polygon");
-            atur(an, "polygon", poli ? xy(*poli) : Json::array());
+            atur(an, "polygon", poli ? _xy(*poli, L) : Json::array());
         }
         for (Json* r : tiap(an, "restrictions")) fields(*r, panjang4);
         if (Json* gr = cari(an, "grid")) fields(*gr, {{"dx", "length"}, {"dz", "length"}, {"dR", "length"}});
@@ -303,7 +221,6 @@ public:
 private:
     std::string_view system_;
     bool to_display_;
-    bool ketik_;
 };
 
 // ulp(x): the spacing of doubles at |x|; the smallest subnormal at zero, 2^971 at the
@@ -347,13 +264,6 @@ Json convert(const Json& project, std::string_view system, bool to_display) {
     Json copy = project;
     if (system == "SI") return copy;
     Konversi(system, to_display).jalan(copy);
-    return copy;
-}
-
-Json convert_ketik(const Json& project, std::string_view system) {
-    Json copy = project;
-    if (system == "SI") return copy;
-    Konversi(system, true, true).jalan(copy);
     return copy;
 }
 

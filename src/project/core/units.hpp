@@ -71,19 +71,6 @@ Json _xy(const Json& pts, double f);
 // TypeError for a record that is none, UserError for a malformed point or demand row.
 Json convert(const Json& project, std::string_view system, bool to_display = true);
 
-// The number a user types for a stored value in a unit whose display factor is f: of the
-// doubles that come back to `kanonik` bit for bit when multiplied by 1.0 / f (as a typed
-// value is stored), the one with the fewest significant digits, the plain product on a
-// tie; the plain product when none comes back. 30.48 m is 100 ft, where the product gives
-// 99.99999999999999 ft, which is stored as another number.
-double angka_ketik(double kanonik, double f);
-// The same for a value stored as the shown one divided by f (the drawing settings).
-double angka_ketik_bagi(double kanonik, double f);
-
-// `convert` into `system` with every converted number as angka_ketik gives it: the values
-// as a user typed them, for command lines that replay to the same stored bits.
-Json convert_ketik(const Json& project, std::string_view system);
-
 // The edited draft (in the display units of `system`) made canonical against the
 // baseline it was made from: every number whose display the user left alone, or that
 // comes back within 8 ulp of the baseline's finite value, takes the baseline's value

@@ -1,7 +1,6 @@
 #include "bits.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/simpan.hpp"
-#include "project/core/teks_angka.hpp"
 #include "project/core/units.hpp"
 
 #include <gtest/gtest.h>
@@ -376,45 +375,4 @@ TEST(Units, DraftStructureChanges) {
     // A new row has no baseline: value * 0.3048.
     EXPECT_BITS_EQ(r["analysis"]["restrictions"][0]["x1"].get<double>(), D("3.048"));
     EXPECT_BITS_EQ(r["analysis"]["restrictions"][0]["x2"].get<double>(), D("6.096"));
-}
-
-// A stored value shows as a user would type it: a decimal of a few digits typed in any
-// unit and stored as typed × (1 / factor) comes back as that decimal, never as a longer
-// one, and whatever comes back is stored as the same bits; so does the grid, stored
-// divided by its factor. The display copy differs from convert only in such digits.
-TEST(Units, TypedFormComesBackToTheStoredBits) {
-    using kavreno::test::bits;
-    auto digit = [](double v) {
-        std::string t = teks_angka(v);
-        t = t.substr(0, t.find('e'));
-        std::string d;
-        for (char c : t)
-            if (c >= '0' && c <= '9') d += c;
-        const auto a = d.find_first_not_of('0');
-        return a == std::string::npos ? std::size_t{1} : d.find_last_not_of('0') - a + 1;
-    };
-    int lebih_pendek = 0;
-    for (const Besaran& b : UNITS) {
-        const double f = b.f_us, k = 1.0 / f;
-        for (int n = -2000; n <= 20000; n += 7) {
-            const double ketik = n / 100.0;
-            const double simpan = ketik * k;
-            const double x = angka_ketik(simpan, f);
-            ASSERT_EQ(bits(x * k), bits(simpan)) << b.key << " " << ketik;
-            ASSERT_LE(digit(x), digit(ketik)) << b.key << " " << ketik << " shows as " << teks_angka(x);
-            lebih_pendek += digit(simpan * f) > digit(x);
-            const double grid = ketik / f;
-            ASSERT_EQ(bits(angka_ketik_bagi(grid, f) / f), bits(grid)) << b.key << " " << ketik;
-        }
-    }
-    EXPECT_GT(lebih_pendek, 0);  // the plain product would have shown longer numbers
-    EXPECT_EQ(teks_angka(angka_ketik(100.0 * (1.0 / 3.280839895013123), 3.280839895013123)), "100.0");
-
-    Json p = example_project("slope");
-    p["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"x1", 100.0 / 3.280839895013123}}});
-    const Json a = convert(p, "US"), b = convert_ketik(p, "US");
-    EXPECT_EQ(convert_ketik(p, "SI"), p);
-    EXPECT_EQ(teks_angka(b["loads"]["surcharges"][0]["x1"].get<double>()), "100.0");
-    EXPECT_EQ(b["options"]["gamma_w"], a["options"]["gamma_w"]);
-    EXPECT_EQ(b["geometry"]["interfaces"].size(), a["geometry"]["interfaces"].size());
 }

@@ -940,11 +940,13 @@ TEST(Dokumen, CommandLineShowsWindowEditsAtOnceAndIsRefusedWhileBusy) {
     EXPECT_EQ(w.proyek_terbuka()["analysis"]["circle"]["R"], 23.5);
 }
 
-// A length typed in feet is journalled as typed and replays to the bits it was stored as:
-// a row added through a step's element editor with lengths typed in feet, for each of the
-// five editors. A pile's head elevation y is no field of the command language, so its row
-// alone is noted as not replayed exactly.
-TEST(Dokumen, FeetTypedInAnEditorAreJournalledAsTypedAndReplayExactly) {
+// A length typed in feet is journalled as its stored value times the feet per metre, and the
+// journal says whether the lines replay to the stored bits: a row added through a step's
+// element editor with lengths typed in feet, for each of the five editors. 100 ft is stored
+// as 30.48 m and written 99.99999999999999, which is stored as another number; 3, 7 and 110 ft
+// come back to their bits. A pile's head elevation y is no field of the command language, nor
+// is the empty name that the surcharge editor writes.
+TEST(Dokumen, FeetTypedInAnEditorAreJournalledConvertedAndMarkedWhenTheyDoNotReplay) {
     struct Kasus {
         const char* langkah;
         const char* kind;
@@ -952,10 +954,11 @@ TEST(Dokumen, FeetTypedInAnEditorAreJournalledAsTypedAndReplayExactly) {
         bool tepat;
     };
     const Kasus kasus[] = {
-        {"loads", "surcharges", {{"x1", "100"}, {"x2", "110"}}, true},
-        {"reinforcement", "anchors", {{"x", "100"}, {"y", "30.1"}, {"length", "20"}, {"root", "10"}}, true},
-        {"reinforcement", "nails", {{"x", "100"}, {"y", "30.1"}, {"length", "20"}, {"diameter", "0.3"}}, true},
-        {"reinforcement", "geotextiles", {{"x1", "100"}, {"y1", "30.1"}, {"x2", "110"}, {"anchorage", "3"}}, true},
+        {"loads", "surcharges", {{"x1", "100"}, {"x2", "110"}}, false},
+        {"reinforcement", "anchors", {{"x", "100"}, {"y", "30.1"}, {"length", "20"}, {"root", "10"}}, false},
+        {"reinforcement", "nails", {{"x", "100"}, {"y", "30.1"}, {"length", "20"}, {"diameter", "0.3"}}, false},
+        {"reinforcement", "geotextiles", {{"x1", "100"}, {"y1", "30.1"}, {"x2", "110"}, {"anchorage", "3"}}, false},
+        {"reinforcement", "geotextiles", {{"x1", "3"}, {"y1", "7"}, {"x2", "110"}, {"anchorage", "3"}}, true},
         {"reinforcement", "piles", {{"x", "100"}, {"length", "20"}, {"spacing", "2"}}, false},
     };
     using kavreno::test::bits;
@@ -989,29 +992,34 @@ TEST(Dokumen, FeetTypedInAnEditorAreJournalledAsTypedAndReplayExactly) {
         ASSERT_FALSE(e.empty()) << k.kind;
         const std::string cmd = e.back()["cmd"].get<std::string>() + " ";
         EXPECT_EQ(cmd.rfind("add " + std::string(k.kind) + " ", 0), 0u) << cmd;
-        const double f = 1.0 / kavreno::project::factor("US", "length");
+        const double fk = kavreno::project::factor("US", "length"), f = 1.0 / fk;
         for (const auto& [key, teks] : k.ketik) {
-            // The word as typed, and the value stored from it as a typed length is.
-            const double v = std::stod(teks);
-            EXPECT_NE(cmd.find(" " + std::string(key) + "=" + kavreno::project::teks_angka(v) + " "), std::string::npos)
+            // The value stored from the typed length, and the word of that value in feet.
+            const double v = std::stod(teks), simpan = baris.back()[key].get<double>();
+            EXPECT_EQ(bits(simpan), bits(v * f)) << k.kind << " " << key;
+            EXPECT_NE(cmd.find(" " + std::string(key) + "=" + kavreno::project::teks_angka(simpan * fk) + " "),
+                      std::string::npos)
                 << key << ": " << cmd;
-            EXPECT_EQ(bits(baris.back()[key].get<double>()), bits(v * f)) << k.kind << " " << key;
         }
         for (const Json& x : e) EXPECT_EQ(x["out"], k.tepat ? "" : "could not be replayed exactly") << x.dump();
 
+        // The mark says what the replay gives.
         kavreno::app::Session ulang(&awal);
         for (const Json& x : e) EXPECT_TRUE(ulang._command(x["cmd"].get<std::string>()).ok) << x.dump();
         const Json& lagi = ulang.project()[jalur][k.kind];
         ASSERT_EQ(lagi.size(), baris.size()) << k.kind;
+        bool sama = true;
         for (const auto& [key, teks] : k.ketik)
-            EXPECT_EQ(bits(lagi.back()[key].get<double>()), bits(baris.back()[key].get<double>())) << k.kind << " " << key;
+            sama = sama && bits(lagi.back()[key].get<double>()) == bits(baris.back()[key].get<double>());
+        EXPECT_EQ(sama, k.tepat) << k.kind;
     }
 }
 
 // The automatic ranges of a random search are computed (0.45 of the section's width), and the
-// window keeps and journals them as their fields show them, as if typed: short, and replaying
-// to the very bits the window stored, in either unit system.
-TEST(Dokumen, ComputedRandomRangesAreJournalledAsShownAndReplayExactly) {
+// window keeps them as their fields show them, as if typed. The journal writes each as its
+// stored value in the display units: in SI the number on screen, and in either unit system a
+// line that replays to the very bits the window stored.
+TEST(Dokumen, ComputedRandomRangesAreKeptAsShownAndReplayExactly) {
     using kavreno::test::bits;
     for (const char* sys : {"SI", "US"}) {
         SCOPED_TRACE(sys);
@@ -1042,9 +1050,11 @@ TEST(Dokumen, ComputedRandomRangesAreJournalledAsShownAndReplayExactly) {
             const std::string awalan = "set analysis.random.";
             ASSERT_EQ(b.rfind(awalan, 0), 0u) << b;
             const std::string k = b.substr(awalan.size(), 3), nilai = b.substr(awalan.size() + 4);
-            // The word journalled is the number on screen (its own shortest form).
-            EXPECT_EQ(kavreno::project::to_float(nilai), kavreno::project::to_float(tampil[k])) << b;
-            EXPECT_LE(nilai.size(), tampil[k].size() + 2) << b;
+            const double simpan = w.proyek_terbuka()["analysis"]["random"][k].get<double>();
+            EXPECT_EQ(nilai, kavreno::project::teks_angka(simpan * kavreno::project::factor(sys, "length"))) << b;
+            if (std::string(sys) == "SI") {
+                EXPECT_EQ(kavreno::project::to_float(nilai), kavreno::project::to_float(tampil[k])) << b;
+            }
         }
         if (std::string(sys) == "SI") {
             EXPECT_EQ(baris, (std::vector<std::string>{"set analysis.random.xi1 -4.9", "set analysis.random.xi2 11.9",
