@@ -280,6 +280,24 @@ TEST(Bahan, PathItemsDrawnOnceKeepNoCopyOfTheirPaths) {
     }
 }
 
+// A name's box fits a part only inside its outline and clear of its holes; the fitting scale
+// is that of the canvas, with its margin.
+TEST(GambarProyek, NameBoxInsideThePart) {
+    QPolygonF luar({QPointF(0, 0), QPointF(100, 0), QPointF(100, 50), QPointF(61, 50), QPointF(61, 20),
+                    QPointF(60, 20), QPointF(60, 50), QPointF(0, 50)});
+    const std::vector<QPolygonF> lubang{QPolygonF({QPointF(5, 30), QPointF(15, 30), QPointF(15, 40), QPointF(5, 40)})};
+    const struct {
+        QRectF kotak;
+        bool muat;
+    } kasus[] = {{{20, 5, 30, 10}, true},    {{90, 5, 20, 10}, false},  // across the right side
+                 {{7, 32, 5, 5}, false},     {{2, 25, 10, 8}, false},   // in the hole, across its edge
+                 {{-30, 5, 10, 10}, false},  {{30, 25, 40, 10}, false},  // outside; across the notch
+                 {{65, 25, 30, 20}, true}};
+    for (const auto& k : kasus) EXPECT_EQ(kotak_di_dalam(k.kotak, luar, luar.boundingRect(), lubang), k.muat) << k.kotak.x();
+    // A drawing fitted into a view: 8 % of its longer side and 20 px on every side.
+    EXPECT_DOUBLE_EQ(skala_label(QRectF(0, 0, 1000, 100), QSizeF(1200, 700)), 1200.0 / (1000 + 200));
+}
+
 TEST(GambarProyek, ExampleLayersAndLabels) {
     QGraphicsScene s;
     Json p = contoh();
@@ -432,6 +450,11 @@ TEST(GambarProyek, SoilNamesAtTheVertexMeanOfEveryPartTheyFit) {
              badan(p);
              p["drawing"] = Json{{"soil_names", false}};
          }, {}, std::nullopt},
+        {"a region inside the lower layer: no name in the layer's hole", [](Json& p) {
+             p["regions"] = Json::array({Json{{"material", p["assign"][0]},
+                                              {"points", Json::array({Json::array({10.0, -12.0}), Json::array({30.0, -12.0}),
+                                                                      Json::array({30.0, -6.0}), Json::array({10.0, -6.0})})}}});
+         }, {"Clayey fill", "Clayey fill"}, std::nullopt},
         {"an unknown soil id", [](Json& p) {
              p["assign"][1] = "ffffffffffff";
          }, {"Clayey fill"}, std::nullopt},
@@ -500,6 +523,12 @@ TEST(GambarProyek, SoilNamesAtTheVertexMeanOfEveryPartTheyFit) {
             EXPECT_LT(label.size(), rata.size()) << k.apa;
         } else {
             EXPECT_EQ(nama, k.nama) << k.apa;
+        }
+        // The lower layer's vertex mean lies in its hole, beside the region's own.
+        if (std::string_view(k.apa).find("hole") != std::string_view::npos) {
+            const QRectF lubang = QRectF(P(10.0, -6.0), P(30.0, -12.0));
+            EXPECT_EQ(std::count_if(rata.begin(), rata.end(), [&](const QPointF& r) { return lubang.contains(r); }), 2)
+                << k.apa;
         }
         for (QGraphicsTextItem* t : label) {
             // At the vertex mean of one of the drawn parts, with no offset of its own.

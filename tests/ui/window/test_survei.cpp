@@ -181,6 +181,26 @@ TEST(Survei, OrdinarySoilsKeepTheirNames) {
     EXPECT_TRUE(kotak.kotak.empty());
 }
 
+// Where a soil's name fits depends on the view that shows the whole drawing: fitted again in
+// a view of the same size the drawing is kept, in a resized one it is drawn anew.
+TEST(Survei, AResizedViewPlacesTheNamesAnew) {
+    const Json p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    pasang_layar(w, 1024, 700);
+    QTest::qWait(20);
+    w.fit_drawing();  // as the program does once its window is shown
+    const std::uint64_t awal = intip(w)._bangun_gambar;
+    w.fit_drawing();
+    EXPECT_EQ(intip(w)._bangun_gambar, awal);
+    w.resize(1600, 1000);
+    QTest::qWait(20);
+    w.fit_drawing();
+    EXPECT_NE(intip(w)._bangun_gambar, awal);
+    const std::uint64_t besar = intip(w)._bangun_gambar;
+    w.fit_drawing();
+    EXPECT_EQ(intip(w)._bangun_gambar, besar);
+}
+
 // A name changes nothing drawn: the scene and its items stay. A drawing setting, the units
 // and a cleared result do change the picture, and it is drawn anew.
 TEST(Survei, OnlyADrawnChangeRebuildsTheScene) {
