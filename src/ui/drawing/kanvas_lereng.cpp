@@ -516,12 +516,29 @@ Json daftar_fs(const Json* hasil) {
     return Json::array();
 }
 
+// ---- soil names
+
+bool kotak_di_dalam(const QRectF& k, const QPolygonF& luar, const QRectF& batas_luar,
+                    const std::vector<QPolygonF>& lubang) {
+    if (!batas_luar.contains(k) || !luar.containsPoint(k.center(), Qt::OddEvenFill)) return false;
+    if (cincin_kena_kotak(luar, k)) return false;
+    for (const QPolygonF& h : lubang)
+        if (h.containsPoint(k.center(), Qt::OddEvenFill) || cincin_kena_kotak(h, k)) return false;
+    return true;
+}
+
+double skala_label(const QRectF& tanah, const QSizeF& pandang) {
+    // With the margin the canvas fits a drawing with.
+    const QRectF r = rect_fit_bermargin(tanah);
+    const double z = std::min(pandang.width() / r.width(), pandang.height() / r.height());
+    return std::isfinite(z) && z > 0.0 ? z : 1.0;
+}
 
 // ---- the pass
 
 namespace {
 
-void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil) {
+void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const QSizeF& pandang) {
     scene.clear();
     const Json ds = atur_gambar(p);
     SKALA_TEKS = angka(kunci(ds, "text_size"));
@@ -534,10 +551,17 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil) {
     for (const Json& it : daftar_atau(rekam_atau(p, "earthwork"), "items"))
         if (daftar_atau(it, "points").size() >= 2) ada_ew = true;
 
-    // One simple polygon of a soil: its vertices (not closed) and its soil id.
+    // One simple polygon of a soil: its vertices (not closed), its soil id and, for a stage
+    // polygon, its holes in scene points (they are filled over, but no name goes there).
     struct Bagian {
         std::vector<Titik2D> pts;
         Json id;
+        std::vector<QPolygonF> lubang;
+    };
+    auto ke_scene = [](const engine::Ring& r) {
+        QPolygonF q;
+        for (const auto& t : r) q << P(t.x, t.y);
+        return q;
     };
     std::vector<Bagian> lap;
     if (ada_ew || ada_region(p)) {
@@ -549,25 +573,44 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil) {
                 if (!r.empty()) r.pop_back();
                 std::vector<Titik2D> pts;
                 for (const auto& t : r) pts.emplace_back(t.x, t.y);
-                lap.push_back({std::move(pts), e.tanah});
+                std::vector<QPolygonF> lubang;
+                for (const engine::Ring& h : engine::geos::cincin_dalam(bagian)) lubang.push_back(ke_scene(h));
+                lap.push_back({std::move(pts), e.tanah, std::move(lubang)});
             }
         }
     } else {
         for (const LapisanPoligon& l : tanpa_galat_geos([&] { return lapisan_efektif(p); })) {
             std::vector<Titik2D> pts;
             for (const auto& t : l.titik) pts.emplace_back(t.x, t.y);
-            lap.push_back({std::move(pts), l.tanah});
+            lap.push_back({std::move(pts), l.tanah, {}});
         }
     }
 
+    std::vector<QPolygonF> poli_lap;
+    poli_lap.reserve(lap.size());
+    QRectF semua;
+    for (const Bagian& b : lap) {
+        QPolygonF poli;
+        poli.reserve(static_cast<qsizetype>(b.pts.size()));
+        for (const auto& [x, y] : b.pts) poli << P(x, y);
+        semua = semua.united(poli.boundingRect());
+        poli_lap.push_back(std::move(poli));
+    }
+    // Soil names keep their size on the screen whatever the zoom. A part is named only where
+    // its name's halo lies wholly inside it, clear of its holes, at the scale that shows every
+    // soil in a view of `pandang` pixels: a name that sticks out of a thin sliver would cover
+    // the ground line and the layers around it. Zoomed in further, a name shrinks towards its
+    // corner and so stays inside.
+    const double z = skala_label(semua, pandang);
+    const QFont font_nama = font_teks(7);
+    std::map<std::string, QSizeF> ukuran_nama;
+
     const QPen tipis = pena(warna("#A39E93"), 0.7);
     const bool hatch = benar(kunci(ds, "hatch")), nama_tanah = benar(kunci(ds, "soil_names"));
-    for (const Bagian& bg : lap) {
-        const std::vector<Titik2D>& pts = bg.pts;
-        QPolygonF poli;
-        poli.reserve(static_cast<qsizetype>(pts.size()));
-        for (const auto& [x, y] : pts) poli << P(x, y);
-        const auto it = mats.find(bg.id.dump());
+    for (std::size_t bi = 0; bi < lap.size(); ++bi) {
+        const std::vector<Titik2D>& pts = lap[bi].pts;
+        const QPolygonF& poli = poli_lap[bi];
+        const auto it = mats.find(lap[bi].id.dump());
         const Json* m = it == mats.end() ? nullptr : it->second.first;
         std::string hex = "#DDDDDD";
         if (m) {
@@ -585,7 +628,8 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil) {
                                                         : pattern;
             soil_texture(scene, poli, key, col);
         }
-        // Every part of a soil carries its name, anchored at the mean of its vertices.
+        // The name's corner sits on the mean of the part's vertices; it is written only where
+        // its white halo fits inside the part.
         if (m && nama_tanah && !pts.empty()) {
             double sx = 0, sy = 0;
             for (const auto& [x, y] : pts) {
@@ -593,7 +637,19 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil) {
                 sy += y;
             }
             const double n = static_cast<double>(pts.size());
-            _teks_halo(scene, teks(kunci(*m, "name")), P(sx / n, sy / n), warna(std::string(C_DIMENSION)));
+            const std::string nama = teks(kunci(*m, "name"));
+            auto uk = ukuran_nama.find(nama);
+            if (uk == ukuran_nama.end()) {
+                QGraphicsTextItem ukur(QString::fromStdString(nama));
+                ukur.setFont(font_nama);
+                uk = ukuran_nama.emplace(nama, ukur.boundingRect().size()).first;
+            }
+            const QPointF jangkar = P(sx / n, sy / n);
+            // The halo that _teks_halo puts behind the text, in scene units at that scale.
+            const QRectF halo(jangkar + QPointF(1.0, 3.0) / z,
+                              QSizeF(uk->second.width() - 2.0, uk->second.height() - 6.0) / z);
+            if (kotak_di_dalam(halo, poli, b, lap[bi].lubang))
+                _teks_halo(scene, nama, jangkar, warna(std::string(C_DIMENSION)));
         }
     }
 
@@ -663,8 +719,8 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil) {
 
 }  // namespace
 
-void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil) {
-    gambar_isi(scene, p, hasil);
+void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil, const QSizeF& pandang) {
+    gambar_isi(scene, p, hasil, pandang);
     buang_tak_hingga(scene);
 }
 

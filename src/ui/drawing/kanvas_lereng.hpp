@@ -98,8 +98,17 @@ std::vector<Titik2D> titik_dok(const Json& daftar);
 
 // ---- the drawing pass
 
-// Draws the project (and its result, when given) into the emptied scene.
-void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil = nullptr);
+// Draws the project (and its result, when given) into the emptied scene. `pandang`: the
+// size in pixels of the view that shows the whole drawing, which decides where a soil's
+// name fits.
+void gambar_proyek(QGraphicsScene& scene, const Json& p, const Json* hasil = nullptr,
+                   const QSizeF& pandang = QSizeF(1000.0, 700.0));
+// Whether the box k lies inside the ring `luar` (bounds `batas_luar`) and clear of its holes.
+bool kotak_di_dalam(const QRectF& k, const QPolygonF& luar, const QRectF& batas_luar,
+                    const std::vector<QPolygonF>& lubang);
+// The screen pixels per scene unit at which a drawing whose soils span `tanah` (scene
+// units) is fitted into a view of `pandang` pixels.
+double skala_label(const QRectF& tanah, const QSizeF& pandang);
 // One water-table line with its symbol (x_simbol: where the symbol sits).
 void gambar_air(QGraphicsScene& scene, const std::vector<Titik2D>& pts, std::optional<double> x_simbol = {});
 // Marks, coordinates and numbers of the interfaces, as the settings ask.

@@ -157,7 +157,8 @@ public:
     // Clears the scene and draws p; the result only with the window's own project.
     void draw_project(const Json& p, bool fit = false);
     // Fits the project's drawing to the view once the window has its size: drawn anew only
-    // when the drawing shown is not the project's own as it stands.
+    // when the drawing shown is not the project's own as it stands, or when the view's size
+    // has changed since, as soil names are placed for that size.
     void fit_drawing();
     // Drops every pointer into the scene before it is cleared.
     void _lepas_item_gambar();
@@ -290,6 +291,8 @@ private:
     // result when _gambar_hasil), so a change that alters nothing drawn may keep it.
     bool _gambar_sah = false;
     bool _gambar_hasil = false;
+    // The view's size the last rebuild placed the soil names for.
+    QSize _gambar_pandang;
 
     // ---- menus, toolbar, sidebar
     QAction* _action(QMenu* menu, const QString& text, const QString& icon, std::function<void()> fn,

@@ -64,8 +64,10 @@ void MainWindow::draw_project(const Json& p, bool fit) {
     _atur_grid();
     ++_bangun_gambar;
     _gambar_sah = false;
+    _gambar_pandang = view->viewport()->size();
     try {
-        gambar_proyek(*scene, p, h);
+        // Soil names are placed for the whole drawing seen in this view.
+        gambar_proyek(*scene, p, h, QSizeF(_gambar_pandang));
     } catch (...) {
         // A damaged or half-edited draft leaves an empty canvas and no message.
         if (!galat_gambar(std::current_exception())) throw;
@@ -102,7 +104,7 @@ void MainWindow::_lepas_item_gambar() {
 
 void MainWindow::fit_drawing() {
     const bool hasil = result && !_animasi;
-    if (_gambar_sah && _gambar_hasil == hasil)
+    if (_gambar_sah && _gambar_hasil == hasil && _gambar_pandang == view->viewport()->size())
         view->fit_now();
     else
         draw_project(project, true);

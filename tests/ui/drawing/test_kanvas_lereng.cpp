@@ -280,6 +280,24 @@ TEST(Bahan, PathItemsDrawnOnceKeepNoCopyOfTheirPaths) {
     }
 }
 
+// A name's box fits a part only inside its outline and clear of its holes; the fitting scale
+// is that of the canvas, with its margin.
+TEST(GambarProyek, NameBoxInsideThePart) {
+    QPolygonF luar({QPointF(0, 0), QPointF(100, 0), QPointF(100, 50), QPointF(61, 50), QPointF(61, 20),
+                    QPointF(60, 20), QPointF(60, 50), QPointF(0, 50)});
+    const std::vector<QPolygonF> lubang{QPolygonF({QPointF(5, 30), QPointF(15, 30), QPointF(15, 40), QPointF(5, 40)})};
+    const struct {
+        QRectF kotak;
+        bool muat;
+    } kasus[] = {{{20, 5, 30, 10}, true},    {{90, 5, 20, 10}, false},  // across the right side
+                 {{7, 32, 5, 5}, false},     {{2, 25, 10, 8}, false},   // in the hole, across its edge
+                 {{-30, 5, 10, 10}, false},  {{30, 25, 40, 10}, false},  // outside; across the notch
+                 {{65, 25, 30, 20}, true}};
+    for (const auto& k : kasus) EXPECT_EQ(kotak_di_dalam(k.kotak, luar, luar.boundingRect(), lubang), k.muat) << k.kotak.x();
+    // A drawing fitted into a view: 8 % of its longer side and 20 px on every side.
+    EXPECT_DOUBLE_EQ(skala_label(QRectF(0, 0, 1000, 100), QSizeF(1200, 700)), 1200.0 / (1000 + 200));
+}
+
 TEST(GambarProyek, ExampleLayersAndLabels) {
     QGraphicsScene s;
     Json p = contoh();
@@ -387,12 +405,13 @@ QPointF rata_titik(const QGraphicsPathItem& it) {
 
 }  // namespace
 
-// Every soil part with a soil record carries that soil's name while `soil_names` is on: a
-// halo text at the mean of the part's vertices, its top left corner on that point, in the
-// dimension colour at 7 pt, never moved to a roomier place nor left out where it is cramped.
+// A soil part with a soil record carries that soil's name while `soil_names` is on, where
+// the name fits inside it: a halo text at the mean of the part's vertices, its top left
+// corner on that point, in the dimension colour at 7 pt, never moved to a roomier place.
+// A part too thin to hold its name's halo at the scale of the whole drawing gets none.
 // Rigid bodies keep their names whatever the setting; a part whose soil id no soil carries
 // has none; an empty name is written as it stands.
-TEST(GambarProyek, SoilNamesAtTheVertexMeanOfEveryPart) {
+TEST(GambarProyek, SoilNamesAtTheVertexMeanOfEveryPartTheyFit) {
     // One layer under a short ground line: the polygon (8, 2), (10, 2), (10, 0), (0, 0),
     // whose vertex mean (7, 1) is not its area centroid (about 6.56, 0.78).
     auto trapesium = [](Json& p) {
@@ -431,6 +450,11 @@ TEST(GambarProyek, SoilNamesAtTheVertexMeanOfEveryPart) {
              badan(p);
              p["drawing"] = Json{{"soil_names", false}};
          }, {}, std::nullopt},
+        {"a region inside the lower layer: no name in the layer's hole", [](Json& p) {
+             p["regions"] = Json::array({Json{{"material", p["assign"][0]},
+                                              {"points", Json::array({Json::array({10.0, -12.0}), Json::array({30.0, -12.0}),
+                                                                      Json::array({30.0, -6.0}), Json::array({10.0, -6.0})})}}});
+         }, {"Clayey fill", "Clayey fill"}, std::nullopt},
         {"an unknown soil id", [](Json& p) {
              p["assign"][1] = "ffffffffffff";
          }, {"Clayey fill"}, std::nullopt},
@@ -460,12 +484,51 @@ TEST(GambarProyek, SoilNamesAtTheVertexMeanOfEveryPart) {
                 label.push_back(t);
             }
         }
-        // The survey-like row: every part of every soil, however small, keeps its name.
+        // The survey-like row: the slivers along the ground line are thinner than a name's
+        // halo at the scale that fits the drawing into 1000 x 700 pixels, and get none; the
+        // parts that can hold one keep theirs.
         if (std::string_view(k.apa).find("many small parts") != std::string_view::npos) {
             EXPECT_GT(rata.size(), 40u) << k.apa;
-            EXPECT_EQ(label.size(), rata.size()) << k.apa;
+            QRectF semua;
+            std::vector<QRectF> kotak;
+            for (QGraphicsItem* it : s.items(Qt::AscendingOrder))
+                if (auto* b = qgraphicsitem_cast<QGraphicsPathItem*>(it);
+                    b && b->zValue() == 0 && b->pen().color() == QColor("#A39E93")) {
+                    kotak.push_back(b->path().boundingRect());
+                    semua = semua.united(kotak.back());
+                }
+            QGraphicsTextItem ukur(QStringLiteral("Clayey fill"));
+            QFont f(QStringLiteral("Segoe UI"));
+            f.setPointSizeF(7.0);
+            ukur.setFont(f);
+            // No fit with a margin shows the soils larger than this: a part lower than the
+            // halo at this scale cannot hold it at the fitted one.
+            const double z = std::min(1000.0 / semua.width(), 700.0 / semua.height());
+            const double tinggi_halo = (ukur.boundingRect().height() - 6.0) / z;
+            int tipis = 0, besar = 0;
+            for (std::size_t i = 0; i < kotak.size(); ++i) {
+                const bool bernama = std::any_of(label.begin(), label.end(), [&](const QGraphicsTextItem* t) {
+                    return std::abs(rata[i].x() - t->pos().x()) < 1e-9 && std::abs(rata[i].y() - t->pos().y()) < 1e-9;
+                });
+                if (kotak[i].height() < tinggi_halo) {
+                    ++tipis;
+                    EXPECT_FALSE(bernama) << k.apa << ": a sliver " << kotak[i].height() << " high named";
+                } else if (kotak[i].height() > 10.0 * tinggi_halo && kotak[i].width() > 30.0 * tinggi_halo) {
+                    ++besar;
+                    EXPECT_TRUE(bernama) << k.apa << ": a part of " << kotak[i].width() << " x " << kotak[i].height();
+                }
+            }
+            EXPECT_GT(tipis, 40) << k.apa;
+            EXPECT_GE(besar, 1) << k.apa;
+            EXPECT_LT(label.size(), rata.size()) << k.apa;
         } else {
             EXPECT_EQ(nama, k.nama) << k.apa;
+        }
+        // The lower layer's vertex mean lies in its hole, beside the region's own.
+        if (std::string_view(k.apa).find("hole") != std::string_view::npos) {
+            const QRectF lubang = QRectF(P(10.0, -6.0), P(30.0, -12.0));
+            EXPECT_EQ(std::count_if(rata.begin(), rata.end(), [&](const QPointF& r) { return lubang.contains(r); }), 2)
+                << k.apa;
         }
         for (QGraphicsTextItem* t : label) {
             // At the vertex mean of one of the drawn parts, with no offset of its own.

@@ -1,6 +1,6 @@
-// A surveyed section in the window: a soil name in every soil part, a change that alters
-// nothing drawn keeps the drawing, and the status bar says that a file is being opened while
-// it is.
+// A surveyed section in the window: soil names only where they fit inside their parts, a
+// change that alters nothing drawn keeps the drawing, and the status bar says that a file is
+// being opened while it is.
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
@@ -19,10 +19,12 @@
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -73,20 +75,84 @@ int tumpang(const std::vector<QRectF>& label) {
     return n;
 }
 
+// The mean of a soil part's outline points, in scene units.
+QPointF rata_titik(const QGraphicsPathItem& it) {
+    const QPainterPath& path = it.path();
+    int n = path.elementCount();
+    if (n > 1 && QPointF(path.elementAt(n - 1)) == QPointF(path.elementAt(0))) --n;
+    double sx = 0, sy = 0;
+    for (int i = 0; i < n; ++i) {
+        sx += path.elementAt(i).x;
+        sy += path.elementAt(i).y;
+    }
+    return QPointF(sx / n, sy / n);
+}
+
+// Whether the image is the white of a name's halo all around p (every channel of every pixel
+// within 1 px at least the halo's 185 of 255 of white over the darkest colour).
+bool di_bawah_halo(const QImage& img, QPoint p) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const QColor c = img.pixelColor(p + QPoint(dx, dy));
+            if (std::min({c.red(), c.green(), c.blue()}) < 180) return false;
+        }
+    return true;
+}
+
 }  // namespace
 
-// The survey's ground line cuts the fill under it into thousands of slivers: each of them,
-// however small, carries its soil's name, as every other part does.
-TEST(Survei, EverySoilPartCarriesItsName) {
+// The survey's ground line cuts the fill under it into thousands of slivers. A soil's name
+// is written only where its halo lies inside its part, so the few names drawn stand inside
+// their soils and the ground line stays in sight all along the view.
+TEST(Survei, SoilNamesStandInsideTheirPartsAndLeaveTheGroundLineSeen) {
     KotakTercatat kotak;
     for (const auto& [lebar, tinggi] : {std::pair{1600, 1000}, std::pair{1024, 700}}) {
         MainWindow w;
         pasang_layar(w, lebar, tinggi);
         w.open_project(KAVRENO_SURVEI);
-        intip(w).view->fit_now();
+        QTest::qWait(20);
+        CanvasView* v = intip(w).view;
         const NamaTanah n = nama_tanah(w);
         EXPECT_GT(n.bagian, 1000) << "the survey no longer cuts its fill into slivers";
-        EXPECT_EQ(static_cast<int>(n.label.size()), n.bagian);
+        EXPECT_GE(n.label.size(), 1u) << lebar;
+        // Each name's halo, taken back from the screen into the drawing, lies inside the
+        // part whose vertex mean is the name's corner.
+        std::vector<const QGraphicsPathItem*> bagian;
+        const QGraphicsPathItem* tanah = nullptr;  // the ground line
+        for (QGraphicsItem* it : intip(w).scene->items()) {
+            auto* s = qgraphicsitem_cast<QGraphicsPathItem*>(it);
+            if (s == nullptr) continue;
+            if (s->zValue() == 0 && s->pen().color() == QColor("#A39E93")) bagian.push_back(s);
+            if (s->zValue() == 4 && s->pen().color() == QColor("#2F3B45") && s->pen().widthF() == 2.0) tanah = s;
+        }
+        const QTransform ke_gambar = v->viewportTransform().inverted();
+        for (QGraphicsItem* it : intip(w).scene->items()) {
+            auto* t = qgraphicsitem_cast<QGraphicsTextItem*>(it);
+            if (t == nullptr || t->zValue() != 21) continue;
+            const QRectF halo = ke_gambar.mapRect(
+                t->deviceTransform(v->viewportTransform()).mapRect(t->boundingRect().adjusted(1.0, 3.0, -1.0, -3.0)));
+            const auto milik = std::find_if(bagian.begin(), bagian.end(), [&](const QGraphicsPathItem* b) {
+                const QPointF r = rata_titik(*b);
+                return std::abs(r.x() - t->pos().x()) < 1e-9 && std::abs(r.y() - t->pos().y()) < 1e-9;
+            });
+            ASSERT_NE(milik, bagian.end()) << t->toPlainText().toStdString();
+            EXPECT_TRUE((*milik)->path().contains(halo))
+                << lebar << ": " << t->toPlainText().toStdString() << " at " << t->pos().x() << ", " << t->pos().y();
+        }
+        // The ground line between the rulers: no point of it lies under a name's white halo.
+        ASSERT_NE(tanah, nullptr);
+        const QImage img = v->viewport()->grab().toImage();
+        const QRect dalam = v->viewport()->rect().adjusted(RULER_LEFT + 2, RULER_TOP + 2, -2, -2);
+        int dilihat = 0, tertutup = 0;
+        const QPainterPath& garis = tanah->path();
+        for (int i = 0; i < garis.elementCount(); ++i) {
+            const QPoint s = v->mapFromScene(QPointF(garis.elementAt(i)));
+            if (!dalam.contains(s)) continue;
+            ++dilihat;
+            if (di_bawah_halo(img, s)) ++tertutup;
+        }
+        EXPECT_GT(dilihat, 1000) << lebar;
+        EXPECT_EQ(tertutup, 0) << lebar << " of " << dilihat;
     }
     EXPECT_TRUE(kotak.kotak.empty());
 }
@@ -113,6 +179,26 @@ TEST(Survei, OrdinarySoilsKeepTheirNames) {
         }
     }
     EXPECT_TRUE(kotak.kotak.empty());
+}
+
+// Where a soil's name fits depends on the view that shows the whole drawing: fitted again in
+// a view of the same size the drawing is kept, in a resized one it is drawn anew.
+TEST(Survei, AResizedViewPlacesTheNamesAnew) {
+    const Json p = kavreno::project::example_project("slope");
+    MainWindow w(&p);
+    pasang_layar(w, 1024, 700);
+    QTest::qWait(20);
+    w.fit_drawing();  // as the program does once its window is shown
+    const std::uint64_t awal = intip(w)._bangun_gambar;
+    w.fit_drawing();
+    EXPECT_EQ(intip(w)._bangun_gambar, awal);
+    w.resize(1600, 1000);
+    QTest::qWait(20);
+    w.fit_drawing();
+    EXPECT_NE(intip(w)._bangun_gambar, awal);
+    const std::uint64_t besar = intip(w)._bangun_gambar;
+    w.fit_drawing();
+    EXPECT_EQ(intip(w)._bangun_gambar, besar);
 }
 
 // A name changes nothing drawn: the scene and its items stay. A drawing setting, the units
