@@ -2,7 +2,8 @@
 // any other (kept as given, read as the surface it truncates to), an edit is refused for
 // every finding the check would give, a point mark and a whole number out of range are told
 // as they are; a random record of an older file keeps the keys it lacks, and the search and
-// its report name the one they miss. Each row holds the rule in words against what the
+// its report name the one they miss; a write that fails on a full disk is told in the
+// operating system's own words. Each row holds the rule in words against what the
 // program answers.
 #include "app/session.hpp"
 #include "project/core/berkas_proyek.hpp"
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -233,6 +237,26 @@ TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
              return t + " | " + s.command("run").text;
          },
          "Opened p.kvrno. | The random search settings lack the start of the initiation range (xi1)."},
+        {"no writer turns a full disk into a sentence: such a failure reaches the user as the operating system's "
+         "own message (a save past the file-size limit), and the old file stays",
+         [&] {
+             Session s;
+             s.new_("slope");
+             EXPECT_TRUE(s.command("save \"" + file + "\"").ok);
+             const std::string lama = test::baca_teks(file);
+             EXPECT_TRUE(s.command("set info.notes " + std::string(4000, 'n')).ok);
+             rlimit batas{};
+             EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &batas), 0);
+             const auto sinyal = std::signal(SIGXFSZ, SIG_IGN);
+             rlimit kecil = batas;
+             kecil.rlim_cur = lama.size();
+             EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &kecil), 0);
+             const Reply r = s.command("save");
+             ::setrlimit(RLIMIT_FSIZE, &batas);
+             std::signal(SIGXFSZ, sinyal);
+             return r.text + (r.ok ? " | taken" : " | refused") + (test::baca_teks(file) == lama ? " | kept" : "");
+         },
+         "File too large: " + file + " | refused | kept"},
     };
     for (const Baris& b : baris) {
         std::string keluar;

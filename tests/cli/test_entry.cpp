@@ -523,9 +523,8 @@ TEST(Hostile, UnwritableOutputsEndWithASentence) {
     ::close(pipa[0]);
     EXPECT_EQ(kode_hasil, 1);
     EXPECT_EQ(kode_csv, 1);
-    EXPECT_EQ(galat, "Cannot write " + hasil + ": The file is larger than this system allows: " + hasil +
-                         " could not be written.\nCannot write " + csv + ": The file is larger than this system allows: " +
-                         csv + " could not be written.\n");
+    EXPECT_EQ(galat, "Cannot write " + hasil + ": File too large: " + hasil + "\nCannot write " + csv +
+                         ": File too large: " + csv + "\n");
     EXPECT_EQ(baca(hasil), "old");
     EXPECT_EQ(baca(csv), "old");
     EXPECT_FALSE(fs::exists(hasil + ".err"));
