@@ -8,6 +8,7 @@
 #include "project/core/kosakata.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
+#include "project/hitung/hitung_cari.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "project/core/tahap.hpp"
 #include "project/core/turunan.hpp"
@@ -653,8 +654,10 @@ Bagian bagian_analisis(const Json& p, const Satuan& s) {
         const Json& r = kunci(a, "random");
         std::string t;
         if (blok_acak) {
-            t = "sliding blocks: " + simpan(kunci(r, "n_block")) + " surfaces, " + teks_int(std::int64_t(daftar_atau(r, "boxes").size())) +
-                " boxes, segment " + kali_n(kunci(r, "seg"), s.fl) + " " + s.ul;
+            const Json& n_block = setelan_acak(r, "n_block");
+            const Json& seg = setelan_acak(r, "seg");
+            t = "sliding blocks: " + simpan(n_block) + " surfaces, " + teks_int(std::int64_t(daftar_atau(r, "boxes").size())) +
+                " boxes, segment " + kali_n(seg, s.fl) + " " + s.ul;
         } else {
             std::array<double, 2> ri, rt;
             const Json* ar = cari(r, "auto_ranges");
@@ -663,20 +666,24 @@ Bagian bagian_analisis(const Json& p, const Satuan& s) {
                 ri = rr.first;
                 rt = rr.second;
             } else {
-                ri = {angka(kunci(r, "xi1")), angka(kunci(r, "xi2"))};
-                rt = {angka(kunci(r, "xt1")), angka(kunci(r, "xt2"))};
+                ri = {angka(setelan_acak(r, "xi1")), angka(setelan_acak(r, "xi2"))};
+                rt = {angka(setelan_acak(r, "xt1")), angka(setelan_acak(r, "xt2"))};
             }
-            t = std::string(surface == "circular" ? "circular" : "irregular") + " surfaces: " + simpan(kunci(r, "n_init")) +
-                " initiation points \u00d7 " + simpan(kunci(r, "n_per")) + ", initiation x " + _n(ri[0] * s.fl) + " to " +
+            // Read one after another before the text is built: the same missing setting is told every time.
+            const Json& n_init = setelan_acak(r, "n_init");
+            const Json& n_per = setelan_acak(r, "n_per");
+            const Json& seg = setelan_acak(r, "seg");
+            t = std::string(surface == "circular" ? "circular" : "irregular") + " surfaces: " + simpan(n_init) +
+                " initiation points \u00d7 " + simpan(n_per) + ", initiation x " + _n(ri[0] * s.fl) + " to " +
                 _n(ri[1] * s.fl) + " " + s.ul + ", termination x " + _n(rt[0] * s.fl) + " to " + _n(rt[1] * s.fl) + " " + s.ul +
-                ", segment " + kali_n(kunci(r, "seg"), s.fl) + " " + s.ul;
+                ", segment " + kali_n(seg, s.fl) + " " + s.ul;
             double a1 = angka_atau(r, "angle1", 0.0), a2 = angka_atau(r, "angle2", 0.0);
             if (a1 != 0.0 || a2 != 0.0)
                 t += ", initial direction " + _n(kunci(r, "angle1"), 1) + "\u00b0 to " + _n(kunci(r, "angle2"), 1) + "\u00b0";
         }
         rows.push_back(baris2("Random search", t));
         if (benar_di(r, "limit_depth") && !blok_acak)
-            rows.push_back(baris2("Lowest elevation of trial surfaces", kali_n(kunci(r, "y_min"), s.fl) + " " + s.ul));
+            rows.push_back(baris2("Lowest elevation of trial surfaces", kali_n(setelan_acak(r, "y_min"), s.fl) + " " + s.ul));
     }
     if (method == "morgenstern_price") {
         const Json* mp = cari(a, "mp_shape");

@@ -110,12 +110,12 @@ void tulis_berkas_penuh(const std::string& tmp, std::string_view isi, const std:
         tulis_fd(fd, isi, path);
         // A full disk may only show when the data goes out: checked before the report can
         // take the target's place.
-        if (::fsync(fd) != 0) throw galat_tulis(errno, path);
+        if (::fsync(fd) != 0) throw galat_os(errno, path);
     } catch (...) {
         ::close(fd);
         throw;
     }
-    if (::close(fd) != 0) throw galat_tulis(errno, path);
+    if (::close(fd) != 0) throw galat_os(errno, path);
 }
 
 void tulis_laporan(const std::string& path, std::string_view isi) {

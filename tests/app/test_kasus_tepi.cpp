@@ -1,8 +1,10 @@
 // Edge cases of numbers at every door: a soil's piezometric-surface number is a number like
 // any other (kept as given, read as the surface it truncates to), an edit is refused for
 // every finding the check would give, a point mark and a whole number out of range are told
-// as they are; and the commands' own rules (findings, faults, results, batch, set, delete,
-// settings). Each row holds the rule in words against what the program answers.
+// as they are; a random record of an older file keeps the keys it lacks, and the search and
+// its report name the one they miss; a write that fails on a full disk is told in the
+// operating system's own words; and the commands' own rules (findings, faults, results, batch,
+// set, delete, settings). Each row holds the rule in words against what the program answers.
 #include "app/session.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
@@ -15,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -196,6 +202,65 @@ TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
          },
          "p.kvrno is damaged and cannot be read (materials[0].piezo: 18446744073709551615 is out of range: " + jauh +
              ")."},
+        {"an analysis whose random record lacks keys of the current layout keeps lacking them (open, save)",
+         [&] {
+             Json p = project::example_project("slope");
+             p["analysis"]["random"] = project::baca_json(R"({"n_init": 3})");
+             project::save_project(p, file);
+             Session s;
+             const Reply r = s.command("open \"" + file + "\"");
+             EXPECT_TRUE(s.command("save").ok);
+             const std::string kept = s.project()["analysis"]["random"].dump();
+             return r.text + " | " + kept + " | " + project::load_project(file)["analysis"]["random"].dump();
+         },
+         "Opened p.kvrno. | {\"n_init\":3} | {\"n_init\":3}"},
+        {"a random search of such a record, and its report, name the first setting it lacks (set the mode, run, "
+         "export)",
+         [&] {
+             Json p = project::example_project("slope");
+             p["analysis"]["random"] = project::baca_json(R"({"n_init": 3})");
+             project::save_project(p, file);
+             Session s;
+             EXPECT_TRUE(s.command("open \"" + file + "\"").ok);
+             const std::string html = (dir / "r.html").string();
+             std::string t = s.command("set analysis.mode random").text;
+             t += " | " + s.command("run").text;
+             t += " | " + s.command("export \"" + html + "\"").text;
+             return t + (std::filesystem::exists(html) ? " | written" : "");
+         },
+         "analysis.mode = random | The random search settings lack the number of surfaces per initiation point "
+         "(n_per). | The random search settings lack the number of surfaces per initiation point (n_per)."},
+        {"the same for a file that names the random search itself: it opens",
+         [&] {
+             Json p = project::example_project("slope");
+             p["analysis"]["mode"] = "random";
+             p["analysis"]["random"] = project::baca_json(R"({"n_init": 3, "n_per": 4, "auto_ranges": false})");
+             project::save_project(p, file);
+             Session s;
+             const std::string t = s.command("open \"" + file + "\"").text;
+             return t + " | " + s.command("run").text;
+         },
+         "Opened p.kvrno. | The random search settings lack the start of the initiation range (xi1)."},
+        {"no writer turns a full disk into a sentence: such a failure reaches the user as the operating system's "
+         "own message (a save past the file-size limit), and the old file stays",
+         [&] {
+             Session s;
+             s.new_("slope");
+             EXPECT_TRUE(s.command("save \"" + file + "\"").ok);
+             const std::string lama = test::baca_teks(file);
+             EXPECT_TRUE(s.command("set info.notes " + std::string(4000, 'n')).ok);
+             rlimit batas{};
+             EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &batas), 0);
+             const auto sinyal = std::signal(SIGXFSZ, SIG_IGN);
+             rlimit kecil = batas;
+             kecil.rlim_cur = lama.size();
+             EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &kecil), 0);
+             const Reply r = s.command("save");
+             ::setrlimit(RLIMIT_FSIZE, &batas);
+             std::signal(SIGXFSZ, sinyal);
+             return r.text + (r.ok ? " | taken" : " | refused") + (test::baca_teks(file) == lama ? " | kept" : "");
+         },
+         "File too large: " + file + " | refused | kept"},
     };
     for (const Baris& b : baris) {
         std::string keluar;

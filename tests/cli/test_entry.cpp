@@ -425,16 +425,19 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
     EXPECT_NE(baca(*o.out).find(kasus.back().sentence), std::string::npos);
 }
 
-// An incomplete random record is completed on reading and its search runs.
-TEST(Hostile, IncompleteRandomRecordRuns) {
+// An incomplete random record keeps lacking what completion does not add: the file opens,
+// and its search is refused with a sentence naming the first setting it lacks.
+TEST(Hostile, IncompleteRandomRecordIsRefusedNamingWhatItLacks) {
     Folder d;
     project::Json p = project::example_project("slope");
     p["analysis"]["mode"] = "random";
     p["analysis"]["random"] = project::Json{{"shape", "irregular"}, {"n_init", 2}};
     const std::string f = (d.p / "acak.kvrno").string();
     project::save_project(p, f);
-    ASSERT_EQ(cli::check_run({f, (d.p / "r.json").string()}), 0) << baca((d.p / "r.json.err").string());
-    EXPECT_TRUE(project::baca_json(baca(d.p / "r.json")).contains("F"));
+    EXPECT_EQ(cli::check_run({f, (d.p / "r.json").string()}), 3);
+    EXPECT_EQ(baca((d.p / "r.json.err").string()),
+              "The random search settings lack the number of surfaces per initiation point (n_per).");
+    EXPECT_FALSE(fs::exists(d.p / "r.json"));
 }
 
 // A named pipe, a folder or a device given as a project is a row or an error file with a
@@ -520,9 +523,8 @@ TEST(Hostile, UnwritableOutputsEndWithASentence) {
     ::close(pipa[0]);
     EXPECT_EQ(kode_hasil, 1);
     EXPECT_EQ(kode_csv, 1);
-    EXPECT_EQ(galat, "Cannot write " + hasil + ": The file is larger than this system allows: " + hasil +
-                         " could not be written.\nCannot write " + csv + ": The file is larger than this system allows: " +
-                         csv + " could not be written.\n");
+    EXPECT_EQ(galat, "Cannot write " + hasil + ": File too large: " + hasil + "\nCannot write " + csv +
+                         ": File too large: " + csv + "\n");
     EXPECT_EQ(baca(hasil), "old");
     EXPECT_EQ(baca(csv), "old");
     EXPECT_FALSE(fs::exists(hasil + ".err"));

@@ -125,8 +125,9 @@ using Tahan = kavreno::test::FolderUji;
 }  // namespace
 
 // A write that runs out of room part way (a file-size limit at half the output, as a
-// nearly full disk): the old file stays byte for byte, the program says why in a sentence
-// naming the file, ends with a status that is not 0, and leaves no temporary file.
+// nearly full disk): the old file stays byte for byte, the program passes on the operating
+// system's message naming the file, ends with a status that is not 0, and leaves no
+// temporary file.
 TEST_P(DiskPenuh, OldFileIsKeptAndTheFailureIsTold) {
     const Penulis& w = GetParam();
     const std::string contoh = (fs::path(KAVRENO_CONTOH) / "slope.kvrno").string();
@@ -153,8 +154,8 @@ TEST_P(DiskPenuh, OldFileIsKeptAndTheFailureIsTold) {
     k = jalankan(kerja, w.args(contoh, w.nama), penuh / 2);
     EXPECT_NE(k.kode, 0) << k.teks;
     EXPECT_EQ(baca((kerja / w.nama).string()), lama);
-    const std::string kalimat =
-        "The file is larger than this system allows: " + std::string(w.nama) + " could not be written.";
+    // The operating system's own message, naming the user's file.
+    const std::string kalimat = "File too large: " + std::string(w.nama);
     EXPECT_NE(k.teks.find(kalimat), std::string::npos) << k.teks;
     EXPECT_EQ(nama_di(kerja), sebelum);  // no temporary file, nothing else left behind
 }

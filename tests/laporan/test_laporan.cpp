@@ -318,6 +318,39 @@ TEST(ReportComposition, WaterAndAnalysisTexts) {
               "1 fixed, 2 horizontal only, 4 fixed, 4 vertical only");
 }
 
+// A random record of an older file keeps lacking what completion does not add: the report
+// of such a random search names the setting it cannot describe.
+TEST(ReportComposition, ARandomSearchWithoutASettingItDescribesIsNamed) {
+    struct Kasus {
+        const char* surface;
+        const char* acak;  // merged into the default random record
+        const char* kunci;  // then removed from it
+        std::string pesan;
+    };
+    const std::string awal = "The random search settings lack the ";
+    const Kasus kasus[] = {
+        {"circular", "{}", "n_per", awal + "number of surfaces per initiation point (n_per)."},
+        {"polygonal", "{}", "seg", awal + "segment length (seg)."},
+        {"polygonal", R"({"auto_ranges": false})", "xt1", awal + "start of the termination range (xt1)."},
+        {"circular", R"({"limit_depth": true})", "y_min", awal + "lowest elevation (y_min)."},
+        {"polygonal", R"({"shape": "block"})", "n_block", awal + "number of sliding blocks (n_block)."},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = new_project();
+        p["analysis"]["mode"] = "random";
+        p["analysis"]["surface"] = k.surface;
+        p["analysis"]["random"].update(Json::parse(k.acak));
+        p["analysis"]["random"].erase(k.kunci);
+        std::string keluar = "(no error)";
+        try {
+            susun(p, Json());
+        } catch (const kavreno::UserError& e) {
+            keluar = e.what();
+        }
+        EXPECT_EQ(keluar, k.pesan) << k.kunci;
+    }
+}
+
 TEST(ReportComposition, ResultsOfARun) {
     const Json p = example_project();
     const Json h = kavreno::project::run(p);

@@ -286,7 +286,7 @@ TEST(ReportPdf, NoRoomKeepsTheOldReportAndTheModeIsKept) {
     }
     ::setrlimit(RLIMIT_FSIZE, &batas);
     std::signal(SIGXFSZ, sinyal);
-    EXPECT_EQ(pesan, "The file is larger than this system allows: " + target + " could not be written.");
+    EXPECT_EQ(pesan, "File too large: " + target);  // the operating system's own message
     EXPECT_TRUE(baca(target) == lama) << "the old report was replaced";  // compared whole, not printed
     std::size_t files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++files;

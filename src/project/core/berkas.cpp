@@ -87,7 +87,7 @@ void tulis_semua(int fd, std::string_view isi, const std::string& path) {
         ssize_t r = ::write(fd, p, sisa);
         if (r < 0) {
             if (errno == EINTR) continue;
-            throw galat_tulis(errno, path);
+            throw galat_os(errno, path);
         }
         p += r;
         sisa -= static_cast<std::size_t>(r);
@@ -141,15 +141,6 @@ void buang_sisa(const std::string& folder, const std::function<bool(std::string_
 
 OsError galat_os(int errnum, std::string_view path) {
     return OsError(jenis_errno(errnum), errnum, uraian_errno(errnum) + ": " + std::string(path));
-}
-
-OsError galat_tulis(int errnum, std::string_view path) {
-    if (errnum == ENOSPC || errnum == EDQUOT)
-        return OsError(OsError::Kind::Other, errnum, "The disk is full: " + std::string(path) + " could not be written.");
-    if (errnum == EFBIG)
-        return OsError(OsError::Kind::Other, errnum,
-                       "The file is larger than this system allows: " + std::string(path) + " could not be written.");
-    return galat_os(errnum, path);
 }
 
 void durable(const std::string& path) noexcept {
@@ -346,13 +337,13 @@ void tulis_aman_aliran(const std::string& path,
         // the remnant of a killed one.
         (void)::flock(fd, LOCK_EX | LOCK_NB);
         isi([&](std::string_view potong) { tulis_semua(fd, potong, path); });
-        if (::fsync(fd) != 0) throw galat_tulis(errno, path);
+        if (::fsync(fd) != 0) throw galat_os(errno, path);
         // Private while it is written; published with the permissions of the file it
         // replaces, or those of any new file.
         (void)::fchmod(fd, mode_terbit(path));
         int r = ::close(fd);
         fd = -1;
-        if (r != 0) throw galat_tulis(errno, path);
+        if (r != 0) throw galat_os(errno, path);
     } catch (const OsError& gagal) {
         if (fd >= 0) ::close(fd);
         if (!tmp.empty()) ::unlink(tmp.c_str());

@@ -60,10 +60,6 @@ std::optional<OsError> _folder_error(std::string_view target, const OsError& fai
 // description of it followed by the path: "No such file or directory: a/b.kvrno".
 OsError galat_os(int errnum, std::string_view path);
 
-// The error of a failed write, flush or close of the file at path: a full disk and a
-// file past the size limit get a sentence of their own; anything else is galat_os.
-OsError galat_tulis(int errnum, std::string_view path);
-
 // The last component of a path ("" for a path ending in "/").
 std::string nama_dasar(std::string_view path);
 

@@ -286,18 +286,11 @@ void lengkapi_analisis(Json& daftar_analisis, const Json& segar) {
     for (Json* a : daftar_rekam(daftar_analisis)) lengkapi_satu_tingkat(*a, segar);
 }
 
-// Completes an analysis record's random record from the defaults: a search reads every
-// one of its counts, so a file that lacks one would fail only when the search starts.
-void lengkapi_acak(Json& a, const Json& segar) {
-    if (Json* r = cari(a, "random")) lengkapi_satu_tingkat(*r, kunci(segar, "random"));
-}
-
-// Removes turn from the random record, completes it and gives every restriction its
-// deflection.
-void rapikan_analisis(Json& a, const Json& segar) {
+// Removes turn from the random record and gives every restriction its deflection. A
+// random record that is present is otherwise left as it stands, whatever keys it lacks.
+void rapikan_analisis(Json& a) {
     rekam(a, "get");
     if (Json* r = cari(a, "random")) buang(*r, "turn");
-    lengkapi_acak(a, segar);
     Json kosong = Json::array();
     Json* batas = cari(a, "restrictions");
     for (Json* b : daftar_rekam(batas ? *batas : kosong)) setdefault(*b, "deflect", "up");
@@ -401,7 +394,6 @@ Json& lengkapi_dengan(Json& p, bool isi_tanah, const Json& segar) {
             Json& v = kunci(*e, k);
             // A record where the layout has a list (assign) lacks the record operations.
             if (v.is_object()) lengkapi_satu_tingkat(v, rekam(kunci(segar, k), "items"));
-            if (v.is_object() && k == "analysis") lengkapi_acak(v, kunci(segar, "analysis"));
         }
         if (!ada(*e, "analyses")) setdefault(*e, "analyses", Json::array({kunci(*e, "analysis")}));
         setdefault(*e, "analysis_no", 0);
@@ -415,11 +407,10 @@ Json& lengkapi_dengan(Json& p, bool isi_tanah, const Json& segar) {
         if (ld.is_object()) buang(ld, "cavitation");
     }
 
-    const Json& analisis_segar = kunci(segar, "analysis");
-    rapikan_analisis(kunci(p, "analysis"), analisis_segar);
-    for (Json* a : daftar_rekam(kunci(p, "analyses"))) rapikan_analisis(*a, analisis_segar);
+    rapikan_analisis(kunci(p, "analysis"));
+    for (Json* a : daftar_rekam(kunci(p, "analyses"))) rapikan_analisis(*a);
     for (Json* e : daftar_rekam(kunci(p, "stages")))
-        for (Json* a : daftar_rekam(kunci(*e, "analyses"))) rapikan_analisis(*a, analisis_segar);
+        for (Json* a : daftar_rekam(kunci(*e, "analyses"))) rapikan_analisis(*a);
     return p;
 }
 

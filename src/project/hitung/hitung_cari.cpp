@@ -103,6 +103,25 @@ GridPusat grid_pusat(const Json& project) {
 // ---------------------------------------------------------------------------------------
 // Random-search configuration
 
+const Json& setelan_acak(const Json& random, std::string_view k) {
+    if (const Json* v = cari(random, k)) return *v;
+    static constexpr std::pair<std::string_view, std::string_view> NAMA[] = {
+        {"n_init", "number of initiation points"},
+        {"n_per", "number of surfaces per initiation point"},
+        {"xi1", "start of the initiation range"},
+        {"xi2", "end of the initiation range"},
+        {"xt1", "start of the termination range"},
+        {"xt2", "end of the termination range"},
+        {"y_min", "lowest elevation"},
+        {"seg", "segment length"},
+        {"n_block", "number of sliding blocks"},
+    };
+    std::string nama = "setting";
+    for (const auto& [kunci_nama, teks_nama] : NAMA)
+        if (kunci_nama == k) nama = std::string(teks_nama);
+    throw kavreno::UserError("The random search settings lack the " + nama + " (" + std::string(k) + ").");
+}
+
 KonfigAcak cfg_acak(const Json& project) {
     const Json& a = kunci(project, "analysis");
     const Json& r = kunci(a, "random");
@@ -121,22 +140,22 @@ KonfigAcak cfg_acak(const Json& project) {
     const bool manual = otomatis && !benar(*otomatis);
 
     engine::KonfigAcak& cfg = k.cfg;
-    cfg.n_init = angka(kunci(r, "n_init"));
-    cfg.n_per = angka(kunci(r, "n_per"));
+    cfg.n_init = angka(setelan_acak(r, "n_init"));
+    cfg.n_per = angka(setelan_acak(r, "n_per"));
     if (manual) {
-        k.x_init = Json::array({kunci(r, "xi1"), kunci(r, "xi2")});
-        k.x_term = Json::array({kunci(r, "xt1"), kunci(r, "xt2")});
+        k.x_init = Json::array({setelan_acak(r, "xi1"), setelan_acak(r, "xi2")});
+        k.x_term = Json::array({setelan_acak(r, "xt1"), setelan_acak(r, "xt2")});
     } else {
         k.x_init = Json::array({auto_a[0], auto_a[1]});
         k.x_term = Json::array({auto_b[0], auto_b[1]});
     }
     cfg.x_init = std::array<double, 2>{angka(k.x_init[0]), angka(k.x_init[1])};
     cfg.x_term = std::array<double, 2>{angka(k.x_term[0]), angka(k.x_term[1])};
-    if (benar_di(r, "limit_depth")) cfg.y_min = angka(kunci(r, "y_min"));
+    if (benar_di(r, "limit_depth")) cfg.y_min = angka(setelan_acak(r, "y_min"));
     const Json* a1 = cari(r, "angle1");
     const Json* a2 = cari(r, "angle2");
     cfg.angle = {a1 ? angka(*a1) : 0.0, a2 ? angka(*a2) : 0.0};
-    cfg.seg = angka(kunci(r, "seg"));
+    cfg.seg = angka(setelan_acak(r, "seg"));
     // The engine reads the boxes only for sliding blocks; the other kinds carry none.
     std::vector<engine::KotakAcak> boxes;
     if (k.jenis == "block")

@@ -46,8 +46,14 @@ struct KonfigAcak {
     Json x_term;  // [from, to]
 };
 // UserError "Random search of sliding blocks needs at least one box." for a block search
-// without boxes; KeyError for a required setting that is missing.
+// without boxes; UserError of setelan_acak for a required setting that is missing.
 KonfigAcak cfg_acak(const Json& project);
+
+// The setting `k` of a random record that a search, and the report of one, cannot do
+// without. Completion keeps the random record of an older file as it stands, so a setting
+// it lacks is refused with a sentence naming it: "The random search settings lack the
+// segment length (seg)."
+const Json& setelan_acak(const Json& random, std::string_view k);
 
 // ---- search trace and adoption of the critical surface
 

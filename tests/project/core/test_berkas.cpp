@@ -422,7 +422,7 @@ TEST_F(TulisAman, TemporaryFileIsPrivateAndTheNewFileHasTheOrdinaryMode) {
 }
 
 // A full disk or a file-size limit part way through the write: the old file stays, the
-// sentence says why, and no temporary file is left.
+// operating system's message says why, and no temporary file is left.
 TEST_F(TulisAman, AFailedWriteKeepsTheOldFile) {
     const std::string p = jalur("a.kvrno");
     tulis_aman(p, "old");
@@ -440,11 +440,29 @@ TEST_F(TulisAman, AFailedWriteKeepsTheOldFile) {
     }
     ::setrlimit(RLIMIT_FSIZE, &lama);
     std::signal(SIGXFSZ, sinyal);
-    EXPECT_EQ(pesan, "The file is larger than this system allows: " + p + " could not be written.");
+    // The operating system's own message, naming the user's file.
+    EXPECT_EQ(pesan, "File too large: " + p);
     EXPECT_EQ(baca(p), "old");
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"a.kvrno"});
-    EXPECT_EQ(std::string(galat_tulis(ENOSPC, "/d/a.csv").what()), "The disk is full: /d/a.csv could not be written.");
-    EXPECT_EQ(std::string(galat_tulis(EIO, "/d/a.csv").what()), std::string(galat_os(EIO, "/d/a.csv").what()));
+}
+
+// No writer turns a full disk into a sentence of its own: the failure reaches the user as the
+// operating system's message, as every other failure that names no folder does.
+TEST(TulisFd, AFullDiskIsToldInTheSystemsOwnWords) {
+    const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string pesan;
+    int nomor = 0;
+    try {
+        tulis_fd(fd, "some bytes", "/d/a.csv");
+    } catch (const OsError& e) {
+        pesan = e.what();
+        nomor = e.errnum();
+        EXPECT_EQ(e.kind(), OsError::Kind::Other);
+    }
+    ::close(fd);
+    EXPECT_EQ(nomor, ENOSPC);
+    EXPECT_EQ(pesan, "No space left on device: /d/a.csv");
 }
 
 TEST_F(TulisAman, ConcurrentWritersNeverMixTheirFiles) {

@@ -691,7 +691,7 @@ TEST(BerkasProyekLama, OlderLayoutIsCompleted) {
     EXPECT_EQ(d["loads"]["kh"], 0.1);
     EXPECT_EQ(d["analysis"]["method"], "spencer");
     EXPECT_FALSE(d["analysis"]["random"].contains("turn"));
-    EXPECT_EQ(d["analysis"]["random"]["seg"], 2.0);  // the random record is completed too
+    EXPECT_FALSE(d["analysis"]["random"].contains("seg"));  // a present random record is not completed
     EXPECT_EQ(d["analysis"]["restrictions"][0]["deflect"], "up");
     EXPECT_EQ(d["analysis"]["grid"]["nR"], 2);
     EXPECT_EQ(d["stages"][0]["name"], "Stage 1");

@@ -98,16 +98,14 @@ TEST(Lengkapi, OldKeysAreMovedOrRemoved) {
     EXPECT_FALSE(d["loads"].contains("cavitation"));
     EXPECT_FALSE(d["stages"][0]["loads"].contains("cavitation"));
     EXPECT_TRUE(d["stages"][1]["loads"].is_null());
-    // The random record is completed behind its own keys: a search reads every count.
-    EXPECT_EQ(d["analysis"]["random"]["n_init"], 3);
-    EXPECT_FALSE(d["analysis"]["random"].contains("turn"));
-    EXPECT_EQ(kunci_dari(d["analysis"]["random"]).size(), kunci_dari(new_project()["analysis"]["random"]).size());
+    // A random record that is present keeps lacking the keys of the current layout.
+    EXPECT_EQ(tulis_json(d["analysis"]["random"], {.indent = -1}), "{\"n_init\": 3}");
     EXPECT_EQ(d["analysis"]["restrictions"][0]["deflect"], "up");
     EXPECT_EQ(d["analysis"]["restrictions"][1]["deflect"], "down");
-    EXPECT_FALSE(d["stages"][0]["analyses"][0]["random"].contains("turn"));
+    EXPECT_EQ(d["stages"][0]["analyses"][0]["random"], Json::object());
     EXPECT_EQ(d["stages"][0]["analyses"][0]["restrictions"][0]["deflect"], "up");
     // The analysis record held inside a stage entry is not visited.
-    EXPECT_EQ(d["stages"][0]["analysis"]["random"]["turn"], 2);
+    EXPECT_EQ(tulis_json(d["stages"][0]["analysis"]["random"], {.indent = -1}), "{\"turn\": 2}");
 }
 
 TEST(Lengkapi, RowsAndSoilsGetTheirDefaults) {
@@ -153,8 +151,7 @@ TEST(Lengkapi, NestedRecordsAndStageEntries) {
         "\"stages\": [{\"name\": \"S1\"}, {\"name\": \"S2\", \"water\": {\"type\": \"gwt\"}}], \"stage\": 7}");
     EXPECT_EQ(kunci_dari(d["geometry"]), (std::vector<std::string>{"interfaces", "unknown", "x_min", "x_max", "bottom"}));
     EXPECT_EQ(d["geometry"]["interfaces"][0]["points"][0][1], 1.0);
-    EXPECT_EQ(d["analysis"]["random"]["shape"], "block");
-    EXPECT_EQ(d["analysis"]["random"]["n_block"], 100);
+    EXPECT_EQ(kunci_dari(d["analysis"]["random"]), std::vector<std::string>{"shape"});
     EXPECT_EQ(d["analysis"]["grid"]["nx"], 2);
     EXPECT_EQ(d["analysis_no"], 1);
     EXPECT_EQ(d["analyses"][0]["method"], "bishop");

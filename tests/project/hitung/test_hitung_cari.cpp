@@ -210,9 +210,44 @@ TEST(CfgAcak, DepthAnglesCountsAndLimits) {
     EXPECT_TRUE(diatur.cfg.limits[0].naik);
     EXPECT_EQ(diatur.cfg.limits[1].x1, 5.0);
     EXPECT_FALSE(diatur.cfg.limits[1].naik);
+}
 
-    Json tanpa_seg = proyek_acak("[[0, 0], [40, 10]]", [](Json& p) { p["analysis"]["random"].erase("seg"); });
-    EXPECT_THROW(cfg_acak(tanpa_seg), kavreno::KeyError);
+// Completion keeps the random record of an older file as it stands: each setting that the
+// search cannot do without, and that the record lacks, is named in a sentence.
+TEST(CfgAcak, AMissingSettingIsNamedInASentence) {
+    struct Kasus {
+        const char* kunci;
+        const char* acak;  // what the random record holds besides the default settings
+        std::string pesan;
+    };
+    const std::string awal = "The random search settings lack the ";
+    const Kasus kasus[] = {
+        {"n_init", "{}", awal + "number of initiation points (n_init)."},
+        {"n_per", "{}", awal + "number of surfaces per initiation point (n_per)."},
+        {"seg", "{}", awal + "segment length (seg)."},
+        {"xi1", R"({"auto_ranges": false})", awal + "start of the initiation range (xi1)."},
+        {"xi2", R"({"auto_ranges": false})", awal + "end of the initiation range (xi2)."},
+        {"xt1", R"({"auto_ranges": false})", awal + "start of the termination range (xt1)."},
+        {"xt2", R"({"auto_ranges": false})", awal + "end of the termination range (xt2)."},
+        {"y_min", R"({"limit_depth": true})", awal + "lowest elevation (y_min)."},
+        // Needed only where the search uses them: absent, they count as set.
+        {"xi1", "{}", "(no error)"},
+        {"y_min", "{}", "(no error)"},
+        {"n_block", R"({"shape": "block", "boxes": [{"x1": 5, "y1": 1, "x2": 9, "y2": 2, "h": 1.5}]})", "(no error)"},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = proyek_acak("[[0, 0], [40, 10]]", [&](Json& q) {
+            q["analysis"]["surface"] = "polygonal";
+            Json& r = q["analysis"]["random"];
+            r.update(Json::parse(k.acak));
+            r.erase(k.kunci);
+        });
+        EXPECT_EQ(pesan([&] { cfg_acak(p); }), k.pesan) << k.kunci << " " << k.acak;
+    }
+    // The record of an older file as completion leaves it: the first setting it lacks.
+    Json lama = Json::parse(R"({"analysis": {"mode": "random", "random": {"n_init": 3}}})");
+    lengkapi(lama);
+    EXPECT_EQ(pesan([&] { cfg_acak(lama); }), awal + "number of surfaces per initiation point (n_per).");
 }
 
 // ---- search trace
