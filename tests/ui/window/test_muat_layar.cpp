@@ -299,7 +299,7 @@ TEST(DialogsFitTheScreen, BatchResultsAreReadable) {
 }
 
 // Results > Summary of a result with every method on the same slip surface: the verdicts
-// whole; on the large screen every row in sight without scrolling.
+// whole, every method a row of the table; on the large screen every column in sight.
 TEST(DialogsFitTheScreen, AllMethodsAreReadable) {
     Jendela j;
     j.w->proyek_terbuka()["analysis"]["all_methods"] = true;
