@@ -199,15 +199,14 @@ void apply_use(FieldForm* form, const std::map<std::string, QString>& reasons) {
 
 namespace {
 
-// The last extension of a path's file name, dot included (leading dots do not count).
+// The last extension of a path's file name, dot included.
 QString ekstensi(const QString& path) {
     const qsizetype garis = path.lastIndexOf(QLatin1Char('/'));
     const QString nama = path.mid(garis + 1);
     const qsizetype titik = nama.lastIndexOf(QLatin1Char('.'));
+    // Only a name whose only dot is its first character (".pdf") has no extension.
     if (titik <= 0) return {};
-    bool semua_titik = true;
-    for (qsizetype i = 0; i < titik; ++i) semua_titik = semua_titik && nama[i] == QLatin1Char('.');
-    return semua_titik ? QString() : nama.mid(titik);
+    return nama.mid(titik);
 }
 
 }  // namespace

@@ -35,31 +35,11 @@ std::optional<TataGambar> tata(const QGraphicsScene& scene, const project::Json&
     t.w = static_cast<int>(r.width() * t.skala);
     t.h = static_cast<int>(r.height() * t.skala);
     if (t.w <= 0 || t.h <= 0) return std::nullopt;
-    // The picture is printed fitted into the report's figure box; a screen pixel printed as
-    // 1/96 inch takes dpr of its pixels. The legend below the drawing is part of what is
-    // fitted, and its height follows the ratio: two rounds settle it. Never below one: a
-    // picture smaller than its printed box is drawn as on screen.
-    for (int k = 0; k < 2; ++k) {
-        const double tinggi_total = double(t.h) + double(t.strip);
-        const double titik = std::min({app::KOTAK_GAMBAR_LEBAR / double(t.w), app::KOTAK_GAMBAR_TINGGI / tinggi_total, 1.0});
-        t.dpr = std::max(1.0, app::DPI_PDF / (96.0 * titik));
-        t.strip = tinggi_legenda(project, t.dpr);
-    }
+    // The legend strip below the drawing, at scale 1.
+    t.strip = tinggi_legenda(project);
     return t;
 }
 
-// The drawing's lines are cosmetic, as wide in pixels as on the screen; drawn at `dpr`
-// pixels per screen pixel they widen with it, as the texts do.
-void pena_cetak(QGraphicsScene& scene, double dpr) {
-    for (QGraphicsItem* it : scene.items()) {
-        auto lebarkan = [&](QPen pen) {
-            if (pen.isCosmetic() && pen.style() != Qt::NoPen) pen.setWidthF(std::max(1.0, pen.widthF()) * dpr);
-            return pen;
-        };
-        if (auto* s = dynamic_cast<QAbstractGraphicsShapeItem*>(it)) s->setPen(lebarkan(s->pen()));
-        else if (auto* l = dynamic_cast<QGraphicsLineItem*>(it)) l->setPen(lebarkan(l->pen()));
-    }
-}
 
 }  // namespace
 
@@ -148,31 +128,23 @@ std::string gambar_png(const project::Json& project, const project::Json& hasil,
     if (!t) return {};
     const QRectF& r = t->sumber;
     const int w = t->w, h = t->h;
-    pena_cetak(scene, t->dpr);
     QImage img(w, h + t->strip, QImage::Format_ARGB32);
     img.fill(QColor(QStringLiteral("#FFFFFF")));
     {
-        // Texts keep their point size in screen pixels, which the ratio enlarges.
-        img.setDevicePixelRatio(t->dpr);
         // The scene's item lists are brought up to date here, by the thread that owns its
         // timer; the drawing thread then only reads them.
         (void)scene.items(r);
         lukis_di_pool([&] {
             QPainter pr(&img);
             pr.setRenderHint(QPainter::Antialiasing, true);
-            scene.render(&pr, QRectF(0, 0, w / t->dpr, h / t->dpr), r, Qt::KeepAspectRatio);
+            scene.render(&pr, QRectF(0, 0, w, h), r, Qt::KeepAspectRatio);
         });
     }
-    img.setDevicePixelRatio(1.0);
     {
         QPainter pr(&img);
         pr.setRenderHint(QPainter::Antialiasing, true);
-        legenda_tanah(pr, project, int(std::lround(20 * t->dpr)), h, t->dpr);
+        legenda_tanah(pr, project, 20, h, 1.0);
     }
-    // The density the picture was drawn for, so that a viewer shows it at its printed size.
-    const int titik_per_meter = int(std::lround(96.0 * t->dpr / 0.0254));
-    img.setDotsPerMeterX(titik_per_meter);
-    img.setDotsPerMeterY(titik_per_meter);
     // Encoding costs far more than drawing: a picture equal to the last one, pixel for pixel
     // and in its density, has the same bytes.
     if (std::optional<std::string> sama = ingatan_cocok(img)) return *sama;

@@ -15,15 +15,12 @@ namespace kavreno::ui {
 
 // Where the drawing lands in the picture: the scene rectangle shown (all items and 20
 // scene units around them), the scale from scene units to pixels and the drawing's pixel
-// size (the legend strip comes below it). `dpr`: the picture's pixels per screen pixel,
-// chosen so that the picture printed in the report's figure box shows a screen pixel as
-// 1/96 inch: texts at their point size, lines at their width, as the window shows them at
-// that size; `strip` the legend strip's height in pixels at that ratio.
+// size (the legend strip comes below it); `strip` the legend strip's height in pixels, at
+// scale 1.
 struct TataGambar {
     QRectF sumber;
     double skala = 1.0;
     int w = 0, h = 0;
-    double dpr = 1.0;
     int strip = 0;
     // The pixel of a scene point (the painter renders sumber into (0, 0, w, h) at skala).
     QPointF piksel(const QPointF& scene) const { return (scene - sumber.topLeft()) * skala; }
@@ -38,8 +35,8 @@ std::optional<TataGambar> tata_gambar(const project::Json& project, const projec
 void lukis_di_pool(const std::function<void()>& kerja);
 
 // PNG bytes of the drawing fitted into lebar x tinggi pixels (sizes truncated), plus the
-// legend strip, drawn at the ratio `dpr` of tata_gambar; the PNG states that density
-// (96 x dpr dots per inch). Empty bytes for a drawing without items. hasil null: no result.
+// legend strip below it at scale 1. Empty bytes for a drawing without items. hasil null:
+// no result.
 std::string gambar_png(const project::Json& project, const project::Json& hasil, int lebar = 1800, int tinggi = 900);
 
 }  // namespace kavreno::ui

@@ -175,7 +175,7 @@ QWidget* HasilPanel::_ringkasan() {
 
     std::vector<QStringList> rows;
     for (const auto& [item_, nilai] : ringkasan(h, system))
-        rows.push_back({q(item_), QString::fromStdString(project::tanpa_nol_negatif(teks_nilai(nilai, 3).toStdString()))});
+        rows.push_back({q(item_), teks_nilai(nilai, 3)});
     QTableWidget* t = summary_table({QStringLiteral("Item"), QStringLiteral("Value")}, rows);
     t->setObjectName(QStringLiteral("SummaryTable"));
     for (int i = 0; i < t->rowCount(); ++i)
@@ -196,17 +196,6 @@ QWidget* HasilPanel::_ringkasan() {
             _warna(am->item(int(i), 1), ok_i);
         }
         am->horizontalHeader()->setSectionResizeMode(am->columnCount() - 1, QHeaderView::ResizeToContents);
-        // Every method in sight: at least as high as its heading and all its rows, measured
-        // again once shown, when the heading has its height.
-        auto setinggi_isi = [am] {
-            QHeaderView* hh = am->horizontalHeader();
-            const int kepala = std::max(hh->height(), hh->sizeHint().height());
-            int baris_ = 0;
-            for (int r = 0; r < am->rowCount(); ++r) baris_ += am->rowHeight(r);
-            am->setMinimumHeight(std::max(130, kepala + baris_ + 2 * am->frameWidth() + 2));
-        };
-        setinggi_isi();
-        QTimer::singleShot(0, am, setinggi_isi);
         lay->addWidget(am, 2);
     }
     if (const Json* ws = cari(h, "warnings"))

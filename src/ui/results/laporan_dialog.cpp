@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,11 +30,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -194,14 +197,6 @@ LaporanDialog::LaporanDialog(TuanHasil* win_) : QDialog(win_ ? win_->induk() : n
             multi ? QStringLiteral("Every analysis of every construction stage is run and reported.")
                   : QStringLiteral("The project has one stage with one analysis."));
     pilihan->addStretch();
-    // The list scrolls only vertically: it is as wide as its widest option and the scroll
-    // bar, so no option or group frame is cut at its right edge.
-    kiri->ensurePolished();
-    gulir->ensurePolished();
-    const int perlu = kiri->minimumSizeHint().width() + gulir->verticalScrollBar()->sizeHint().width() +
-                      2 * gulir->frameWidth();
-    gulir->setMinimumWidth(std::max(270, perlu));
-    gulir->setMaximumWidth(std::max(340, perlu));
 
     auto* kaki = new QHBoxLayout();
     other_formats = new QPushButton(QStringLiteral("Other formats"), this);
@@ -347,6 +342,39 @@ void LaporanDialog::isi_gambar() {
     b_hapus_gambar->setToolTip(n > 0 ? QString() : QStringLiteral("No pictures yet."));
 }
 
+void LaporanDialog::tulis_laporan_ke(const QString& path, const std::string& ext) {
+    const Json hasil = win->hasil_terakhir() ? *win->hasil_terakhir() : Json();
+    // A name of dots before its suffix ("..html") has that suffix, but the report writer reads
+    // such a name as having none: the report is written beside it under a name the writer
+    // reads, then renamed to the chosen one.
+    const QString nama = QFileInfo(path).fileName();
+    const qsizetype titik = nama.lastIndexOf(QLatin1Char('.'));
+    bool hanya_titik = titik > 0;
+    for (qsizetype i = 0; hanya_titik && i < titik; ++i) hanya_titik = nama[i] == QLatin1Char('.');
+    if (!hanya_titik) {
+        app::ekspor_laporan(win->proyek_terbuka(), hasil, path.toStdString(), Json(sel));
+        return;
+    }
+    QTemporaryFile sementara(QFileInfo(path).dir().filePath(QStringLiteral(".kavreno-report-XXXXXX.") + q(ext)));
+    sementara.setAutoRemove(false);
+    if (!sementara.open())
+        throw kavreno::UserError(nama.toStdString() + " cannot be written: " + sementara.errorString().toStdString() + ".");
+    const std::filesystem::path jalur_sementara = sementara.fileName().toStdString();
+    sementara.close();
+    try {
+        app::ekspor_laporan(win->proyek_terbuka(), hasil, jalur_sementara.string(), Json(sel));
+        std::filesystem::rename(jalur_sementara, path.toStdString());
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::error_code diam;
+        std::filesystem::remove(jalur_sementara, diam);
+        throw kavreno::UserError(nama.toStdString() + " cannot be written: " + e.code().message() + ".");
+    } catch (...) {
+        std::error_code diam;
+        std::filesystem::remove(jalur_sementara, diam);
+        throw;
+    }
+}
+
 void LaporanDialog::export_(const std::string& ext) {
     static const std::map<std::string, QString> FORMATS{{"pdf", QStringLiteral("PDF document (*.pdf)")},
                                                         {"docx", QStringLiteral("Word document (*.docx)")},
@@ -362,8 +390,7 @@ void LaporanDialog::export_(const std::string& ext) {
     try {
         // The guard gives the cursor back on every way out, an unexpected error included.
         const KursorTunggu tunggu;
-        app::ekspor_laporan(win->proyek_terbuka(), win->hasil_terakhir() ? *win->hasil_terakhir() : Json(),
-                            path->toStdString(), Json(sel));
+        tulis_laporan_ke(*path, ext);
     } catch (const kavreno::OsError& e) {
         penanya().peringatan(this, QStringLiteral("Export report"), QString::fromUtf8(e.what()));
         return;

@@ -75,6 +75,8 @@ public:
     void _daftar_gambar(QVBoxLayout* lay);
     void isi_gambar();
     void export_(const std::string& ext);
+    // Writes the report of the chosen choices to path, whose suffix is "." + ext.
+    void tulis_laporan_ke(const QString& path, const std::string& ext);
     void _data(const std::string& ext);
 
 protected:

@@ -359,24 +359,11 @@ void EditorTanah::segarkan() {
         apply_use(f, r);
     }
 
-    // A refused input is never written, so the copy still holds the value before it (the
-    // "9" of a "95" being typed): what the previews compute from it is left blank instead.
-    Json nyata = copy;
-    std::set<std::string> ditolak;
-    for (FieldForm* f : {static_cast<FieldForm*>(f_uplift), static_cast<FieldForm*>(f_kuat),
-                         static_cast<FieldForm*>(f_fol)})
-        for (const auto& [k, w] : f->_widgets)
-            if (w->isEnabled() && w->property("invalid").toBool()) {
-                ditolak.insert(k);
-                if (nyata.is_object()) nyata[k] = nullptr;
-            }
-
+    // The previews, as the marks and the availability rules, follow the stored values: a
+    // refused input is never written, and its own invalid mark shows it.
     const bool por = entri(copy, "_uplift") == "porosity";
     info->setVisible(por);
-    if (por) {
-        const bool tolak = ditolak.count("porosity") || ditolak.count("gamma_s");
-        info->setText(tolak ? QString() : q(app::info_gsat(copy, gamma_w, system)));
-    }
+    if (por) info->setText(q(app::info_gsat(copy, gamma_w, system)));
     f_uplift->set_row_visible("gamma_sat", !por);
     f_uplift->set_row_visible("gamma_s", por);
     f_uplift->set_row_visible("porosity", por);
@@ -388,15 +375,15 @@ void EditorTanah::segarkan() {
         if (w) tandai_wajib(w, t.kurang, q(t.tip));
     }
 
-    const app::GarisKuat g = app::garis_kekuatan(nyata, system);
+    const app::GarisKuat g = app::garis_kekuatan(copy, system);
     plot->set_points(g.titik ? *g.titik : std::vector<std::pair<double, double>>{});
     if (g.caption) cap->setText(q(*g.caption));
 }
 
 void EditorTanah::accept() {
-    // A row hidden by the stress state or the uplift calculation cannot be seen or
-    // corrected: its refused text blocks nothing (and is never written to the copy).
-    if (const auto p = penolakan_pertama({f_nama, f_berat, f_uplift, f_kuat, f_fol, f_air})) {
+    // Every enabled input counts, also one in a row the stress state or the uplift
+    // calculation hides: its refused text is named on the error line.
+    if (const auto p = penolakan_pertama({f_nama, f_berat, f_uplift, f_kuat, f_fol, f_air}, false)) {
         tunjukkan_penolakan(error, *p);
         return;
     }

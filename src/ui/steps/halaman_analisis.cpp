@@ -153,9 +153,18 @@ void WorkflowDialog::_ganti_analisis(const std::string& op, std::int64_t k) {
 void WorkflowDialog::_terapkan_buka(const Json& p0) {
     Json p = p0;
     p.erase(std::string(project::KUNCI_BARU));
+    std::vector<std::function<void()>> sync = std::move(_sync);
     _sync.clear();
     _done = true;
-    win.apply_project(p);
+    // A refusal of the window (a project no save could write) leaves the dialog open with its
+    // draft, its synchronisers and the sentence on its error line; nothing was applied.
+    if (const std::optional<std::string> tolak = win.apply_project(p)) {
+        _sync = std::move(sync);
+        _done = false;
+        _teks_tolak.reset();
+        error->setText(QString::fromStdString(*tolak));
+        return;
+    }
     QDialog::accept();
     TuanLangkah* w = &win;
     const std::string k = key;

@@ -96,7 +96,6 @@ void WorkflowDialog::build_materials() {
                                        QStringLiteral("Strength"), QStringLiteral("Status")});
     t_soil->verticalHeader()->setVisible(false);
     t_soil->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t_soil->setSelectionMode(QAbstractItemView::SingleSelection);
     t_soil->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t_soil->verticalHeader()->setDefaultSectionSize(ROW_H_DATA);
     pasang_penanda_kosong(t_soil);
@@ -269,18 +268,9 @@ void WorkflowDialog::_soil_del() {
     const int r = t_soil ? t_soil->currentRow() : -1;
     const int n = jumlah_tanah(draft);
     if (r < 0 || r >= n || n <= 1) return;
-    // A soil that a polygon, an earthwork item or another stage still names would leave
-    // it without a soil: refused, saying where, as the command language does.
-    std::string tolak;
-    try {
-        tolak = project::tolak_hapus_tanah(draft, static_cast<std::size_t>(r));
-    } catch (const kavreno::Error& e) {
-        tolak = e.what();
-    }
-    if (!tolak.empty()) {
-        error->setText(q(tolak));
-        return;
-    }
+    // Only the active stage's layers are given the first soil. Polygons, earthwork items and
+    // the other stages go on naming the deleted id: the input checks name each of them as
+    // needing a soil, and the analysis waits until one is given.
     Json& mats = draft["materials"];
     const Json id = mats[static_cast<std::size_t>(r)].value("id", Json());
     mats.erase(mats.begin() + r);
@@ -288,7 +278,6 @@ void WorkflowDialog::_soil_del() {
     if (auto a = draft.find("assign"); a != draft.end() && a->is_array())
         for (Json& x : *a)
             if (x == id) x = pertama;
-    error->setText(QString());
     _soil_fill(r);
     changed();
 }

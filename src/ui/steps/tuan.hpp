@@ -45,8 +45,9 @@ public:
     virtual const Json& project() const = 0;
     // Clears the scene and draws p; the result only with the host's own project.
     virtual void draw_project(const Json& p, bool fit = false) = 0;
-    // Installs a complete canonical project as one undo step (nothing when equal).
-    virtual void apply_project(const Json& p) = 0;
+    // Installs a complete canonical project as one undo step (nothing when equal); the
+    // sentence of a refusal (nothing installed), or none.
+    virtual std::optional<std::string> apply_project(const Json& p) = 0;
     // Opens a step dialog fresh on the current project.
     virtual void open_step(const std::string& key) = 0;
     // The Qt parent of the dialogs, or none.

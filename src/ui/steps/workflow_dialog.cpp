@@ -453,7 +453,14 @@ void WorkflowDialog::accept() {
     }
 
     _done = true;
-    win.apply_project(p);
+    // The window may still refuse (a project no save could write): the dialog stays open
+    // with its draft and says why, as for every other refusal.
+    if (const std::optional<std::string> tolak = win.apply_project(p)) {
+        _done = false;
+        _teks_tolak.reset();
+        error->setText(QString::fromStdString(*tolak));
+        return;
+    }
     QDialog::accept();
 }
 

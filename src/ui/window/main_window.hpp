@@ -194,7 +194,7 @@ private:
     friend class TuanJendela;
     friend class DialogGambar;
     friend std::string _gambar_view(app::Session& s, const Json& view, const Json& hm);
-    friend void terapkan_langkah(MainWindow& w, const Json& p);
+    friend std::optional<std::string> terapkan_langkah(MainWindow& w, const Json& p);
     // The guard that holds back user input to the window while a run polls.
     class PenjagaJalan;
     // The tests' accessor (tests/ui/uji_jendela.hpp): reads the state a test checks and

@@ -16,7 +16,7 @@ const Json& TuanJendela::project() const { return w_.project; }
 
 void TuanJendela::draw_project(const Json& p, bool fit) { w_.draw_project(p, fit); }
 
-void TuanJendela::apply_project(const Json& p) { terapkan_langkah(w_, p); }
+std::optional<std::string> TuanJendela::apply_project(const Json& p) { return terapkan_langkah(w_, p); }
 
 void TuanJendela::open_step(const std::string& key) { w_.open_step(key); }
 
@@ -43,7 +43,7 @@ void TuanJendela::run_analysis() { w_.run_analysis(); }
 
 TuanHasil* TuanJendela::tuan_hasil() { return &w_; }
 
-void terapkan_langkah(MainWindow& w, const Json& p) { w.apply_project(p); }
+std::optional<std::string> terapkan_langkah(MainWindow& w, const Json& p) { return w.apply_project(p); }
 
 // ---- the window as the host of the results panel, the Report Builder and the batch dialog
 

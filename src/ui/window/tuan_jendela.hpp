@@ -15,7 +15,7 @@ public:
     explicit TuanJendela(MainWindow& w) : w_(w) {}
     const Json& project() const override;
     void draw_project(const Json& p, bool fit = false) override;
-    void apply_project(const Json& p) override;
+    std::optional<std::string> apply_project(const Json& p) override;
     void open_step(const std::string& key) override;
     QWidget* widget() override;
     std::optional<QRect> bingkai() override;
@@ -34,6 +34,6 @@ private:
 
 // Where an accepted step draft reaches the window: the window's apply step (one undo step
 // when the project differs, the journal, the result cleared, redrawn).
-void terapkan_langkah(MainWindow& w, const Json& p);
+std::optional<std::string> terapkan_langkah(MainWindow& w, const Json& p);
 
 }  // namespace kavreno::ui

@@ -149,6 +149,9 @@ TEST(Widgets, ExportNamesAndTargets) {
     EXPECT_EQ(lengkapi_ekstensi("data.txt", ".csv"), "data.txt.csv");
     EXPECT_EQ(lengkapi_ekstensi("Section 1.5", ".csv"), "Section 1.5.csv");
     EXPECT_EQ(lengkapi_ekstensi("report.PDF", ".pdf"), "report.PDF");
+    // Only a name whose only dot is its first character has no extension.
+    EXPECT_EQ(lengkapi_ekstensi("/p/..html", ".html"), "/p/..html");
+    EXPECT_EQ(lengkapi_ekstensi("/p/.html", ".html"), "/p/.html.html");
 
     QTemporaryDir dir;
     std::vector<QString> asked;

@@ -88,7 +88,9 @@ TEST(ResultsPanel, HeadlineAndVerdictColours) {
              {1.5, true, true, "FS = 1.500", "#1E7B3A", "Satisfactory"},
              {1.1, true, false, "FS = 1.100", "#B3261E", "Not satisfactory"},
              {1.5, false, true, "FS = 1.500 (not converged)", "#B3261E", "Not satisfactory"},
-             {nan, true, false, "FS = \u2014", "#B3261E", "Not satisfactory"}}) {
+             {nan, true, false, "FS = \u2014", "#B3261E", "Not satisfactory"},
+             {-0.0, true, false, "FS = -0.000", "#B3261E", "Not satisfactory"},
+             {-0.0001, true, false, "FS = -0.000", "#B3261E", "Not satisfactory"}}) {
         Json h = hasil_spencer();
         h["F"] = k.F;
         h["converged"] = k.converged;
@@ -106,6 +108,8 @@ TEST(ResultsPanel, HeadlineAndVerdictColours) {
         ASSERT_GE(fs, 0);
         EXPECT_EQ(t->item(fs, 1)->foreground().color(), QColor(k.warna));
         EXPECT_TRUE(t->item(fs, 1)->font().bold());
+        // The Value cell is the summary's own text: three decimals, a negative value's sign kept.
+        EXPECT_EQ(t->item(fs, 1)->text().toStdString(), project::_angka(k.F, 3)) << k.F;
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +108,13 @@ TEST(ReportBuilder, EnabledStatesAndTooltips) {
     EXPECT_TRUE(d2.checks.at("__all_stages")->isEnabled());
     EXPECT_EQ(d2.checks.at("__all_stages")->toolTip(), "Every analysis of every construction stage is run and reported.");
     EXPECT_EQ(menu_teks(d2), (QStringList{"HTML...", "Results CSV...", "Results JSON..."}));
+    // The options list keeps its width range whatever its options need.
+    for (LaporanDialog* x : {&d, &d2}) {
+        auto* gulir = x->findChild<QScrollArea*>();
+        ASSERT_NE(gulir, nullptr);
+        EXPECT_EQ(gulir->minimumWidth(), 270);
+        EXPECT_EQ(gulir->maximumWidth(), 340);
+    }
 }
 
 TEST(ReportBuilder, PreviewDebouncedAndChoicesWrittenBack) {
@@ -201,6 +210,37 @@ TEST(ReportBuilder, ExportWritesReportsStatusAndJournal) {
                                "\" with=inputs,slices,picture,project,settings,geometry,materials,reinforcement,"
                                "loads,water,analysis,results without=pictures"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A name of dots before its suffix has that suffix: "..html" (and "..HTML") is written as the
+// HTML report under exactly that name, nothing appended and nothing left beside it; a name
+// whose only dot is its first character gets the suffix appended.
+TEST(ReportBuilder, ANameOfDotsBeforeItsSuffixKeepsIt) {
+    auto [p, h] = contoh();
+    MainWindow w(&p);
+    intip(w).result = h;
+    struct Kasus {
+        const char* dipilih;
+        const char* ditulis;
+    };
+    for (const Kasus& k : {Kasus{"..html", "..html"}, Kasus{"...HTML", "...HTML"}, Kasus{".html", ".html.html"}}) {
+        QTemporaryDir dir;
+        LaporanDialog d(&w);
+        ui::Penanya jawab;
+        jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString&, const QString&) {
+            return dir.filePath(QString::fromLatin1(k.dipilih));
+        };
+        QStringList warn;
+        jawab.peringatan = [&](QWidget*, const QString& t, const QString& x) { warn << t + ": " + x; };
+        ui::GantiPenanya ganti(jawab);
+        d.export_("html");
+        EXPECT_TRUE(warn.isEmpty()) << k.dipilih << ": " << warn.join("\n").toStdString();
+        const QStringList isi = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(isi, QStringList{QString::fromLatin1(k.ditulis)}) << k.dipilih << ": " << isi.join(", ").toStdString();
+        EXPECT_NE(baca_berkas(dir.filePath(QString::fromLatin1(k.ditulis)).toStdString()).find("<html"), std::string::npos)
+            << k.dipilih;
+        EXPECT_EQ(intip(w).status_message->text(), QStringLiteral("Report written: ") + QString::fromLatin1(k.ditulis));
+    }
 }
 
 // The window writes the cover the console writes: the logo that ships with the program on

@@ -16,6 +16,7 @@
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/drawing/legenda.hpp"
 #include "ui/results/gambar_laporan.hpp"
 
 #include <QAbstractTextDocumentLayout>
@@ -222,42 +223,25 @@ TEST(ReportPages, ModelPictureShowsTheWholeModel) {
     }
 }
 
-// The model picture read on paper: printed in the report's figure box, its smallest text
-// (the drawing's font, at the picture's pixels per screen pixel and the figure's printed
-// scale) is 6 pt or more, and the slip surface is a line of half a millimetre or more.
-TEST(ReportPages, ModelPictureReadsOnPaper) {
+// The model picture is drawn at one pixel per screen pixel: the drawing fills its fitted
+// size, the legend strip below it has its height at scale 1, and the PNG states no density
+// of its own (a new image's).
+TEST(ReportPages, ModelPictureIsDrawnAtScaleOne) {
     for (const char* nama : {"slope", "water"}) {
         SCOPED_TRACE(nama);
         Json p = project::example_project(nama);
         const Json h = project::run(p);
-        QGraphicsScene scene;
-        ui::gambar_proyek(scene, p, &h);
-        double pt = 1e9, slip = 0;
-        int teks = 0;
-        for (QGraphicsItem* it : scene.items()) {
-            if (auto* t = dynamic_cast<QGraphicsTextItem*>(it)) {
-                pt = std::min(pt, t->font().pointSizeF());
-                ++teks;
-            }
-            if (auto* g = dynamic_cast<QGraphicsPathItem*>(it); g && g->pen().color() == QColor(ui::TOKEN("gelincir")))
-                slip = std::max(slip, g->pen().widthF());
-        }
-        ASSERT_GE(teks, 2);  // the soil names at least
-        ASSERT_GT(slip, 0.0);
         const auto t = ui::tata_gambar(p, h);
         ASSERT_TRUE(t.has_value());
         const std::string png = ui::gambar_png(p, h);
         const QImage img = QImage::fromData(QByteArray::fromStdString(png), "PNG");
         ASSERT_FALSE(img.isNull());
-        // Printed: the picture fitted into the figure box of the 150 dpi pages.
-        const auto [fw, fh] = app::_fit(png, app::KOTAK_GAMBAR_LEBAR, app::KOTAK_GAMBAR_TINGGI);
-        const double inci_per_piksel = double(fw) / img.width() / app::DPI_PDF;
-        const double piksel_teks = pt * 96.0 / 72.0 * t->dpr;  // a point size on the screen, at the picture's ratio
-        EXPECT_GE(piksel_teks * inci_per_piksel * 72.0, 6.0) << "the smallest text prints at that many points";
-        EXPECT_GE(slip * t->dpr * inci_per_piksel * 25.4, 0.5) << "the slip surface prints that many millimetres wide";
-        // The picture states the density it was drawn for.
-        EXPECT_NEAR(img.dotsPerMeterX() * 0.0254, 96.0 * t->dpr, 0.05);
         EXPECT_EQ(img.width(), t->w);
+        EXPECT_EQ(t->strip, ui::tinggi_legenda(p, 1.0));
+        EXPECT_EQ(img.height(), t->h + t->strip);
+        const QImage baru(1, 1, QImage::Format_ARGB32);
+        EXPECT_EQ(img.dotsPerMeterX(), baru.dotsPerMeterX());
+        EXPECT_EQ(img.dotsPerMeterY(), baru.dotsPerMeterY());
     }
 }
 

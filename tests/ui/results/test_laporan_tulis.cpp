@@ -37,12 +37,14 @@ TEST(ReportPicture, FittedIntoTheBoxWithTheLegendBelow) {
     for (const auto& [lebar, tinggi] : std::vector<std::pair<int, int>>{{1800, 900}, {600, 900}, {1800, 200}}) {
         const QImage img = gambar(ui::gambar_png(p, h, lebar, tinggi));
         ASSERT_FALSE(img.isNull());
-        // The legend is drawn at the picture's ratio of pixels to screen pixels.
+        // The drawing fills (0, 0, w, h), the legend strip below it at scale 1.
         const auto t = ui::tata_gambar(p, h, lebar, tinggi);
         ASSERT_TRUE(t.has_value());
-        const int strip = ui::tinggi_legenda(p, t->dpr);
+        const int strip = ui::tinggi_legenda(p, 1.0);
         EXPECT_EQ(t->strip, strip);
         EXPECT_GT(strip, 0);
+        EXPECT_EQ(img.width(), t->w);
+        EXPECT_EQ(img.height(), t->h + strip);
         const int hh = img.height() - strip;
         EXPECT_LE(img.width(), lebar);
         EXPECT_LE(hh, tinggi);

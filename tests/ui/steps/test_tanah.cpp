@@ -1,6 +1,7 @@
 // The Soil Parameters page, the soil material editor, the soil list edits, soil import,
 // stage adoption and the Assign page, over the stand-in host.
 #include "tuan_uji.hpp"
+#include "project/batas_uji.hpp"
 #include "ui/skrip_langkah.hpp"
 
 #include "project/core/berkas_proyek.hpp"
@@ -166,6 +167,9 @@ TEST(SoilPage, RowsStatusColoursCardAndSelection) {
     ASSERT_EQ(t->rowCount(), 4);
     EXPECT_EQ(t->currentRow(), 0);
     EXPECT_EQ(t->selectionModel()->selectedRows().size(), 1);
+    // Selection by whole rows; the mode stays the table's own.
+    EXPECT_EQ(t->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(t->selectionMode(), QTableWidget().selectionMode());
     EXPECT_EQ(sel(t, 0, 0), "1");
     EXPECT_EQ(sel(t, 0, 2), "a<b>");
     EXPECT_EQ(sel(t, 0, 3), "c\u2032 1.235e+04 kPa \u00b7 \u03c6\u2032 28\u00b0");
@@ -308,7 +312,7 @@ TEST(SoilPage, EditKeepsRowAndIdAndShowsTheNewValues) {
     EXPECT_EQ(d->draft, vorher);
 }
 
-TEST(SoilPage, DeleteReplacesTheStageAssignmentAndRefusesASoilStillUsed) {
+TEST(SoilPage, DeleteReplacesOnlyTheStageAssignmentAndLeavesOtherReferences) {
     Json a = soil("A"), b = soil("B");
     Json p = proyek({a, b});
     p["assign"] = Json::array({a["id"], b["id"], a["id"]});
@@ -323,22 +327,30 @@ TEST(SoilPage, DeleteReplacesTheStageAssignmentAndRefusesASoilStillUsed) {
     d->_soil_del();  // the last soil stays
     EXPECT_EQ(d->draft["materials"].size(), 1u);
 
-    // Used by an interface polygon or by another stage: refused, saying where.
+    // Used by an interface polygon and by the first stage: deleted all the same. Only the
+    // active stage's layers change; the polygon and the other stage go on naming the id,
+    // and the input checks then say the polygon needs a soil.
     Json c = soil("C");
     Json q = proyek({a, b, c});
+    q["assign"] = Json::array({b["id"], b["id"], a["id"]});
     q["regions"] = Json::array({Json{{"name", "Fill"}, {"material", b["id"]}, {"points", Json::array()}}});
+    pj::pastikan_tahap(q);
+    pj::tambah_tahap(q);
+    q["assign"] = Json::array({a["id"], b["id"], c["id"]});
+    pj::sinkron_tahap(q);
     TuanUji h2(q);
     auto d2 = h2.buka("materials");
     d2->t_soil->selectRow(1);
     d2->_soil_del();
-    EXPECT_EQ(d2->draft["materials"].size(), 3u);
-    EXPECT_EQ(d2->error->text(), "The soil 'B' is still used by region 1; give it another soil first.");
-    EXPECT_TRUE(h2.digambar.empty());
-    d2->t_soil->selectRow(2);
-    d2->_soil_del();
-    EXPECT_EQ(d2->draft["materials"].size(), 2u);
+    ASSERT_EQ(d2->draft["materials"].size(), 2u);
+    EXPECT_EQ(d2->draft["assign"], Json::array({a["id"], a["id"], c["id"]}));
+    EXPECT_EQ(d2->draft["regions"][0]["material"], b["id"]);
+    EXPECT_EQ(d2->draft["stages"][0]["assign"], Json::array({b["id"], b["id"], a["id"]}));
     EXPECT_EQ(d2->t_soil->currentRow(), 1);
     EXPECT_EQ(d2->error->text(), "");
+    EXPECT_EQ(h2.digambar.size(), 1u);
+    const std::vector<std::string> temuan = pj::issues(d2->kanon());
+    EXPECT_NE(std::find(temuan.begin(), temuan.end(), "Geometry: Fill needs a soil."), temuan.end());
 }
 
 TEST(SoilPage, ImportAppendsCopiesInDisplayUnitsAndWarnsOnABadFile) {
@@ -564,27 +576,31 @@ TEST(SoilEditor, PorosityTotalStressAndTheStrengthLine) {
     for (const char* k : {"_ss", "_uplift", "_cu"}) EXPECT_FALSE(m.contains(k)) << k;
 }
 
-// The strength line and the computed γsat show the values the fields accept or nothing:
-// never the "9" of a φ of 95 being typed, nor the porosity before a refused one.
-TEST(SoilEditor, PreviewsShowOnlyAcceptedValues) {
+// The strength line and the computed γsat follow the stored values, as the marks do: a
+// refused entry is never written, so they go on showing the last accepted value (the "9"
+// of a φ of 95 being typed) and the entry carries its own invalid mark.
+TEST(SoilEditor, PreviewsShowTheStoredValues) {
     TuanUji h(proyek({soil("A", 5, 30)}));
     auto d = h.buka("materials");
     EditorTanah e(*d, d->draft["materials"][0]);
+    auto garis = [](double c, double phi) {
+        return std::vector<std::pair<double, double>>{{0.0, c}, {200.0, c + 200.0 * std::tan(phi * std::numbers::pi / 180.0)}};
+    };
     auto* phi = input<QLineEdit>(&e, "phi");
     phi->setText("9");
-    ASSERT_EQ(e.plot->points.size(), 2u);
-    EXPECT_EQ(e.plot->points[1].second, 5.0 + 200.0 * std::tan(9.0 * std::numbers::pi / 180.0));
+    EXPECT_EQ(e.plot->points, garis(5.0, 9.0));
     for (const char* teks : {"95", "9x", "-", "90"}) {
         phi->setText(teks);
-        EXPECT_TRUE(e.plot->points.empty()) << teks;
+        EXPECT_TRUE(phi->property("invalid").toBool()) << teks;
+        EXPECT_EQ(e.copy["phi"], 9.0) << teks;
+        EXPECT_EQ(e.plot->points, garis(5.0, 9.0)) << teks;
     }
     phi->setText("35");
-    ASSERT_EQ(e.plot->points.size(), 2u);
-    EXPECT_EQ(e.plot->points[1].second, 5.0 + 200.0 * std::tan(35.0 * std::numbers::pi / 180.0));
+    EXPECT_EQ(e.plot->points, garis(5.0, 35.0));
     input<QLineEdit>(&e, "c")->setText("1e9");
-    EXPECT_TRUE(e.plot->points.empty());
+    EXPECT_EQ(e.plot->points, garis(5.0, 35.0));
     input<QLineEdit>(&e, "c")->setText("5");
-    EXPECT_EQ(e.plot->points.size(), 2u);
+    EXPECT_EQ(e.plot->points, garis(5.0, 35.0));
 
     input<QComboBox>(&e, "_uplift")->setCurrentIndex(1);
     auto* n = input<QLineEdit>(&e, "porosity");
@@ -592,7 +608,8 @@ TEST(SoilEditor, PreviewsShowOnlyAcceptedValues) {
     const QString gsat = e.info->text();
     ASSERT_TRUE(gsat.contains("kN/m\u00b3")) << gsat.toStdString();
     n->setText("0.995");
-    EXPECT_TRUE(e.info->text().isEmpty()) << e.info->text().toStdString();
+    EXPECT_TRUE(n->property("invalid").toBool());
+    EXPECT_EQ(e.info->text(), gsat);
     n->setText("0.4");
     EXPECT_EQ(e.info->text(), gsat);
     // A refused value in a row the stress state hides changes nothing that is shown.
@@ -692,6 +709,60 @@ TEST(StageAdoption, NoButtonOnTheFirstStageAndOneUndoStepOnTheSecond) {
     EXPECT_EQ(s.dibuka, std::vector<std::string>{"assign"});
     uji::proses();
     EXPECT_EQ(s.dibuka, (std::vector<std::string>{"assign", "assign"}));
+}
+
+// A project whose file holds exactly the size limit: every door of a step dialog that applies
+// (OK, the adoption, a new analysis) meets the window's refusal of a bigger project. The
+// dialog stays open with its draft and the sentence on its error line; nothing is applied
+// and no step reopens.
+TEST(StageAdoption, AtTheSizeLimitARefusedApplyKeepsTheDialogAndItsDraft) {
+    Json dua = pj::load_project("p.kvrno", pj::teks_proyek(pj::example_project("slope")));
+    pj::pastikan_tahap(dua);
+    pj::tambah_tahap(dua);
+    pj::sinkron_tahap(dua);
+    const Json lain{{"stages", dua["stages"]}, {"stage", dua["stage"]}};
+    const Json p = pj::load_project("limit.kvrno", kavreno::test::teks_di_batas(pj::MAX_DATA_BYTES, lain));
+    ASSERT_EQ(p.value("stage", 0), 1);
+    const std::vector<std::pair<std::string, std::function<void(WorkflowDialog&)>>> pintu{
+        {"project", [](WorkflowDialog& d) { d.accept(); }},
+        {"assign",
+         [](WorkflowDialog& d) {
+             QPushButton* b = tombol(&d, "Adopt from previous stage");
+             ASSERT_NE(b, nullptr);
+             b->click();
+         }},
+        {"analysis",
+         [](WorkflowDialog& d) {
+             auto* b = d.findChild<QPushButton*>(QStringLiteral("analysis_add"));
+             ASSERT_NE(b, nullptr);
+             b->click();
+         }},
+    };
+    for (const auto& [langkah, tekan] : pintu) {
+        MainWindow w(&p);
+        const Json sebelum = w.proyek_terbuka();
+        uji::SkripLangkah s(w);
+        s.aksi.push_back([&, &tekan = tekan, &langkah = langkah](WorkflowDialog& d) {
+            // A pending edit that makes the file a few bytes bigger.
+            d.draft["materials"][0]["name"] = d.draft["materials"][0].value("name", std::string()) + " (edited)";
+            const std::size_t n_sync = d._sync.size();
+            tekan(d);
+            EXPECT_NE(d.result(), QDialog::Accepted) << langkah;
+            EXPECT_FALSE(d._done) << langkah;
+            EXPECT_EQ(d._sync.size(), n_sync) << langkah;
+            const QString baris = d.error->text();
+            EXPECT_TRUE(baris.startsWith(QStringLiteral("The project would make a file of ")) &&
+                        baris.endsWith(QStringLiteral(". The change was not made.")))
+                << langkah << ": " << baris.toStdString();
+            EXPECT_TRUE(d.draft["materials"][0]["name"].get<std::string>().ends_with(" (edited)")) << langkah;
+            d.reject();
+        });
+        intip(w).open_step(langkah);
+        uji::proses();
+        EXPECT_EQ(s.dibuka, std::vector<std::string>{langkah});
+        EXPECT_TRUE(w.proyek_terbuka() == sebelum) << langkah;
+        EXPECT_TRUE(intip(w).undo_stack.empty()) << langkah;
+    }
 }
 
 // Soil Parameters → Edit Soil through the real window, the keys typed at a person's pace:
@@ -919,19 +990,32 @@ TEST(SoilEditor, AnEmptyNameIsMarkedRequiredAndOkStillTakesIt) {
     }
 }
 
-TEST(SoilEditor, ARefusedValueInAHiddenRowDoesNotBlockOk) {
-    TuanUji h(proyek({soil("A")}));
-    auto d = h.buka("materials");
-    EditorTanah e(*d, d->draft["materials"][0]);
-    const Json gsat = e.copy["gamma_sat"];
-    input<QLineEdit>(&e, "gamma_sat")->setText("0");
-    e.accept();
-    EXPECT_NE(e.result(), QDialog::Accepted);
-    input<QComboBox>(&e, "_uplift")->setCurrentIndex(1);
-    e.accept();
-    EXPECT_EQ(e.result(), QDialog::Accepted);
-    EXPECT_EQ(e.hasil()["gamma_sat"], gsat);
-    EXPECT_EQ(e.hasil()["sat_from_porosity"], true);
+// Every enabled input that holds a refused value blocks OK, also after a mode switch has
+// hid its row: the error line names it, and the stored value stays the earlier one.
+TEST(SoilEditor, ARefusedValueInAHiddenRowBlocksOkWithItsLine) {
+    struct Kasus {
+        const char* key;
+        const char* teks;
+        const char* mode;
+        int entri;
+        const char* label;
+    };
+    for (const Kasus& k : {Kasus{"gamma_sat", "0", "_uplift", 1, "Saturated \u03b3sat"},
+                           Kasus{"phi", "95", "_ss", 1, "Friction angle \u03c6\u2032 [\u00b0]"}}) {
+        TuanUji h(proyek({soil("A")}));
+        auto d = h.buka("materials");
+        EditorTanah e(*d, d->draft["materials"][0]);
+        const Json lama = e.copy[k.key];
+        input<QLineEdit>(&e, k.key)->setText(k.teks);
+        input<QComboBox>(&e, k.mode)->setCurrentIndex(k.entri);
+        e.accept();
+        EXPECT_NE(e.result(), QDialog::Accepted) << k.key;
+        const QString baris = e.error->text();
+        EXPECT_TRUE(baris.startsWith(QString::fromUtf8(k.label) + QStringLiteral(": ")) &&
+                    baris.endsWith(QStringLiteral("Current value: ") + QString::fromLatin1(k.teks)))
+            << k.key << ": " << baris.toStdString();
+        EXPECT_EQ(e.copy[k.key], lama) << k.key;
+    }
 }
 
 TEST(SoilEditor, OkWithARefusedValueSaysWhyInTheRedErrorLineAndFocusesTheField) {

@@ -39,9 +39,10 @@ struct TuanUji : kavreno::ui::TuanLangkah {
         digambar.push_back(p);
         gambar_sendiri.push_back(&p == &proyek);
     }
-    void apply_project(const Json& p) override {
+    std::optional<std::string> apply_project(const Json& p) override {
         diterapkan.push_back(p);
         proyek = p;
+        return std::nullopt;
     }
     void open_step(const std::string& key) override { dibuka.push_back(key); }
     QWidget* widget() override { return nullptr; }

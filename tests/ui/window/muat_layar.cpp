@@ -108,10 +108,12 @@ bool dalam_gulir(const QWidget* w, const QWidget* dialog) {
     return false;
 }
 
-void periksa_halaman(QWidget& d, std::vector<std::string>& out, const std::string& halaman) {
+void periksa_halaman(QWidget& d, std::vector<std::string>& out, const std::string& halaman,
+                     const QWidget* lepas_teks) {
     const std::string di = halaman.empty() ? std::string() : " (" + halaman + ")";
     for (QWidget* c : d.findChildren<QWidget*>()) {
         if (c->window() != &d || !c->isVisible() || bagian_dalam(c)) continue;
+        if (lepas_teks && lepas_teks->isAncestorOf(c)) continue;
         // Text that is cut or wrapped into too little room.
         if (auto* l = qobject_cast<QLabel*>(c); l && !l->text().isEmpty()) {
             if (l->wordWrap()) {
@@ -164,8 +166,8 @@ void periksa_halaman(QWidget& d, std::vector<std::string>& out, const std::strin
 }
 
 // Every page of the dialog's tab widgets and stacked pages, one after the other.
-void kunjungi(QWidget& d, std::vector<std::string>& out) {
-    periksa_halaman(d, out, {});
+void kunjungi(QWidget& d, std::vector<std::string>& out, const QWidget* lepas_teks) {
+    periksa_halaman(d, out, {}, lepas_teks);
     std::set<QStackedWidget*> milik_tab;
     for (QTabWidget* t : d.findChildren<QTabWidget*>()) {
         for (QStackedWidget* st : t->findChildren<QStackedWidget*>(Qt::FindDirectChildrenOnly)) milik_tab.insert(st);
@@ -175,7 +177,7 @@ void kunjungi(QWidget& d, std::vector<std::string>& out) {
             if (i == awal || !t->isTabVisible(i) || !t->isTabEnabled(i)) continue;
             t->setCurrentIndex(i);
             QTest::qWait(5);
-            periksa_halaman(d, out, "tab \"" + s(t->tabText(i)) + "\"");
+            periksa_halaman(d, out, "tab \"" + s(t->tabText(i)) + "\"", lepas_teks);
         }
         t->setCurrentIndex(awal);
     }
@@ -186,7 +188,7 @@ void kunjungi(QWidget& d, std::vector<std::string>& out) {
             if (i == awal) continue;
             st->setCurrentIndex(i);
             QTest::qWait(5);
-            periksa_halaman(d, out, "page " + std::to_string(i + 1));
+            periksa_halaman(d, out, "page " + std::to_string(i + 1), lepas_teks);
         }
         st->setCurrentIndex(awal);
     }
@@ -195,7 +197,7 @@ void kunjungi(QWidget& d, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::vector<std::string> periksa_dialog(QWidget& d) {
+std::vector<std::string> periksa_dialog(QWidget& d, const QWidget* lepas_teks) {
     std::vector<std::string> out;
     QScreen* layar = d.screen();
     const QRect area = layar ? layar->availableGeometry() : QRect();
@@ -220,7 +222,7 @@ std::vector<std::string> periksa_dialog(QWidget& d) {
             out.push_back("the buttons " + nama(b) + " are not in sight (" + rect_teks(r) + " in " +
                           rect_teks(d.rect()) + ")");
     }
-    kunjungi(d, out);
+    kunjungi(d, out, lepas_teks);
     return out;
 }
 

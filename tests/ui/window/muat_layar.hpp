@@ -12,8 +12,10 @@ class QTableView;
 #include <vector>
 
 // The faults found, one sentence each; empty when the dialog fits. The dialog must be
-// shown; its pages are visited in turn and left at the first page.
-std::vector<std::string> periksa_dialog(QWidget& dialog);
+// shown; its pages are visited in turn and left at the first page. The texts inside
+// `lepas_teks`, when given, are not held to their width (an area whose width is fixed by
+// design); the frame and the buttons always are.
+std::vector<std::string> periksa_dialog(QWidget& dialog, const QWidget* lepas_teks = nullptr);
 
 // The cells of the given columns of a shown table, and their headings, that a user cannot
 // read whole: a text wider than its cell (or, in a table that wraps its texts, one that

@@ -159,7 +159,10 @@ struct TuanSingkat : TuanLangkah {
     explicit TuanSingkat(int* n) : dibuka(n) {}
     const Json& project() const override { return p; }
     void draw_project(const Json&, bool) override {}
-    void apply_project(const Json& baru) override { p = baru; }
+    std::optional<std::string> apply_project(const Json& baru) override {
+        p = baru;
+        return std::nullopt;
+    }
     void open_step(const std::string&) override { ++*dibuka; }
     QWidget* widget() override { return nullptr; }
     std::optional<QRect> bingkai() override { return std::nullopt; }
