@@ -197,7 +197,17 @@ void ekspor_laporan(const Json& project, const Json& hasil, const std::string& p
     } catch (const nlohmann::json::exception&) {
         throw kavreno::UserError(std::string(KALIMAT_LAPORAN_RUSAK));
     }
-    const std::string suf = ekstensi(path);
+    // The last dotted suffix of the final component, in lower case; a name without a dot, or
+    // whose only dot is its first character, has none ("..html" has ".html").
+    std::string suf;
+    {
+        const std::size_t garis = path.find_last_of('/');
+        const std::string nama = garis == std::string::npos ? path : path.substr(garis + 1);
+        const std::size_t titik = nama.find_last_of('.');
+        if (titik != std::string::npos && titik > 0) suf = nama.substr(titik);
+        for (char& c : suf)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     static constexpr std::array<std::string_view, 5> SAH{".pdf", ".docx", ".xlsx", ".html", ".htm"};
     bool sah = false;
     for (std::string_view s : SAH) sah = sah || suf == s;

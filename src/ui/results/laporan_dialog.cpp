@@ -20,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,13 +29,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -342,37 +339,9 @@ void LaporanDialog::isi_gambar() {
     b_hapus_gambar->setToolTip(n > 0 ? QString() : QStringLiteral("No pictures yet."));
 }
 
-void LaporanDialog::tulis_laporan_ke(const QString& path, const std::string& ext) {
+void LaporanDialog::tulis_laporan_ke(const QString& path, const std::string&) {
     const Json hasil = win->hasil_terakhir() ? *win->hasil_terakhir() : Json();
-    // A name of dots before its suffix ("..html") has that suffix, but the report writer reads
-    // such a name as having none: the report is written beside it under a name the writer
-    // reads, then renamed to the chosen one.
-    const QString nama = QFileInfo(path).fileName();
-    const qsizetype titik = nama.lastIndexOf(QLatin1Char('.'));
-    bool hanya_titik = titik > 0;
-    for (qsizetype i = 0; hanya_titik && i < titik; ++i) hanya_titik = nama[i] == QLatin1Char('.');
-    if (!hanya_titik) {
-        app::ekspor_laporan(win->proyek_terbuka(), hasil, path.toStdString(), Json(sel));
-        return;
-    }
-    QTemporaryFile sementara(QFileInfo(path).dir().filePath(QStringLiteral(".kavreno-report-XXXXXX.") + q(ext)));
-    sementara.setAutoRemove(false);
-    if (!sementara.open())
-        throw kavreno::UserError(nama.toStdString() + " cannot be written: " + sementara.errorString().toStdString() + ".");
-    const std::filesystem::path jalur_sementara = sementara.fileName().toStdString();
-    sementara.close();
-    try {
-        app::ekspor_laporan(win->proyek_terbuka(), hasil, jalur_sementara.string(), Json(sel));
-        std::filesystem::rename(jalur_sementara, path.toStdString());
-    } catch (const std::filesystem::filesystem_error& e) {
-        std::error_code diam;
-        std::filesystem::remove(jalur_sementara, diam);
-        throw kavreno::UserError(nama.toStdString() + " cannot be written: " + e.code().message() + ".");
-    } catch (...) {
-        std::error_code diam;
-        std::filesystem::remove(jalur_sementara, diam);
-        throw;
-    }
+    app::ekspor_laporan(win->proyek_terbuka(), hasil, path.toStdString(), Json(sel));
 }
 
 void LaporanDialog::export_(const std::string& ext) {
