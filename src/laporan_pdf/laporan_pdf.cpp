@@ -396,18 +396,12 @@ bool _isi_daftar_isi(QTextDocument& doc, const std::vector<std::pair<int, std::s
     return true;
 }
 
-namespace {
-
-// Everything stranded on a layout, measured in this order: section headings in the foot
-// band, headings that end their page, figures parted from their captions.
-std::set<std::string> terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan) {
+std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan) {
     std::set<std::string> out = _orphan_sections(doc, _headings(doc), plan);
     for (const auto& k : _judul_yatim(doc)) out.insert(k);
     for (const auto& k : _gambar_terbelah(doc)) out.insert(k);
     return out;
 }
-
-}  // namespace
 
 std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
     const Rencana rencana = _plan(report);
@@ -420,12 +414,12 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
     // figure found stranded, until the set of breaks settles (at most eight passes).
     // Breaks accumulate; only one that leaves a blank page is dropped again.
     auto doc = tata({}, {});
-    std::set<std::string> breaks = terdampar(*doc, rencana.plan), ditata;
+    std::set<std::string> breaks = _terdampar(*doc, rencana.plan), ditata;
     for (int pass = 0; pass < 8 && breaks != ditata; ++pass) {
         doc = tata(breaks, {});
         ditata = breaks;
         for (const auto& k : _pecah_kosong(*doc)) breaks.erase(k);
-        for (const auto& k : terdampar(*doc, rencana.plan)) breaks.insert(k);
+        for (const auto& k : _terdampar(*doc, rencana.plan)) breaks.insert(k);
     }
     // A set that has not settled is laid out once more, and not measured again.
     if (breaks != ditata) doc = tata(breaks, {});

@@ -47,6 +47,9 @@ std::set<std::string> _gambar_terbelah(QTextDocument& doc);
 // Keys whose forced break leaves a blank page (the last text before the break paragraph
 // ends two or more pages above it).
 std::set<std::string> _pecah_kosong(QTextDocument& doc);
+// Everything stranded on a layout, measured in this order: _orphan_sections, _judul_yatim,
+// _gambar_terbelah (the keys the next layout breaks before).
+std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan);
 // Writes the contents page numbers `pages` (none for 0, and none past the end of a shorter
 // list) into the contents table of a laid-out report, in place: true when they stand there or
 // there are no entries; false, and nothing changed, when the document has no such table.

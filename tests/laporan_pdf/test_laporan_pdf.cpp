@@ -770,25 +770,17 @@ TEST(ReportPdf, LongTablesPrintWholeRowsUnderTheirHeadingsOnEveryPage) {
 
 namespace {
 
-// Everything the measures find stranded on a layout, in the order they are taken.
-std::set<std::string> terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan) {
-    std::set<std::string> out = _orphan_sections(doc, _headings(doc), plan);
-    for (const auto& k : _judul_yatim(doc)) out.insert(k);
-    for (const auto& k : _gambar_terbelah(doc)) out.insert(k);
-    return out;
-}
-
 // The forced breaks a report is laid out with when every layout is measured and laid out
 // again: the stranded keys of the first layout, then at most eight passes that drop the
 // keys leaving a blank page and add what is stranded anew, until a set repeats.
 std::set<std::string> breaks_diukur(const Laporan& L, QPdfWriter& w) {
     const auto plan = _plan(L).plan;
-    std::set<std::string> breaks = terdampar(*tata_satu(L, "Dam", w, {}), plan), ditata;
+    std::set<std::string> breaks = _terdampar(*tata_satu(L, "Dam", w, {}), plan), ditata;
     for (int pass = 0; pass < 8 && breaks != ditata; ++pass) {
         auto d = tata_satu(L, "Dam", w, breaks);
         ditata = breaks;
         for (const auto& k : _pecah_kosong(*d)) breaks.erase(k);
-        for (const auto& k : terdampar(*d, plan)) breaks.insert(k);
+        for (const auto& k : _terdampar(*d, plan)) breaks.insert(k);
     }
     return breaks;
 }
@@ -884,7 +876,7 @@ TEST(ReportPdf, ALayoutThatStrandsNothingIsKept) {
                 if (potongan_tabel(b)) hal.push_back(int(std::floor(atas_blok(d->documentLayout(), b) / ph)));
             const QRectF akhir = d->documentLayout()->blockBoundingRect(d->lastBlock());
             if (hal.size() >= 2 && hal.back() > hal.front() && akhir.bottom() - hal.back() * ph < ph / 4 &&
-                terdampar(*d, _plan(L).plan).empty())
+                _terdampar(*d, _plan(L).plan).empty())
                 berekor = L;
         }
     ASSERT_TRUE(berekor) << "no first layout ends the table in a few rows on a page";

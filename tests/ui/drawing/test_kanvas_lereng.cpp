@@ -1,6 +1,7 @@
 #include "project/core/proyek.hpp"
 #include "ui/drawing/canvas_materials.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/rata_titik.hpp"
 
 #include <QApplication>
 #include <QFont>
@@ -387,23 +388,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
-
-namespace {
-
-// The vertex mean of a soil item's outline, in scene points (the closing point not counted).
-QPointF rata_titik(const QGraphicsPathItem& it) {
-    const QPainterPath& path = it.path();
-    int n = path.elementCount();
-    if (n > 1 && QPointF(path.elementAt(n - 1)) == QPointF(path.elementAt(0))) --n;
-    double sx = 0, sy = 0;
-    for (int i = 0; i < n; ++i) {
-        sx += path.elementAt(i).x;
-        sy += path.elementAt(i).y;
-    }
-    return QPointF(sx / n, sy / n);
-}
-
-}  // namespace
 
 // A soil part with a soil record carries that soil's name while `soil_names` is on, where
 // the name fits inside it: a halo text at the mean of the part's vertices, its top left

@@ -10,6 +10,7 @@
 #include "ui/window/main_window.hpp"
 #include "kotak_uji.hpp"
 #include "ui/uji_jendela.hpp"
+#include "ui/rata_titik.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -73,19 +74,6 @@ int tumpang(const std::vector<QRectF>& label) {
     for (std::size_t i = 0; i < label.size(); ++i)
         for (std::size_t j = i + 1; j < label.size(); ++j) n += label[i].intersects(label[j]) ? 1 : 0;
     return n;
-}
-
-// The mean of a soil part's outline points, in scene units.
-QPointF rata_titik(const QGraphicsPathItem& it) {
-    const QPainterPath& path = it.path();
-    int n = path.elementCount();
-    if (n > 1 && QPointF(path.elementAt(n - 1)) == QPointF(path.elementAt(0))) --n;
-    double sx = 0, sy = 0;
-    for (int i = 0; i < n; ++i) {
-        sx += path.elementAt(i).x;
-        sy += path.elementAt(i).y;
-    }
-    return QPointF(sx / n, sy / n);
 }
 
 // Whether the image is the white of a name's halo all around p (every channel of every pixel
