@@ -332,10 +332,8 @@ void DataTable::_cell_changed(QTableWidgetItem* item) {
             value = project::dari_tampil(_system, kolom_teks(kol.d, "unit"), *v);
         }
         if (!valid) {
-            const bool kosong = text.trimmed().isEmpty();
-            const std::string msg = v && angka_ambigu(txt) ? std::string(PESAN_ANGKA_AMBIGU)
-                                    : !v && !kosong   ? std::string(PESAN_BUKAN_ANGKA)
-                                                      : pesan_sel(kol.d);
+            // The range message also for text that reads as no number: it says what the cell takes.
+            const std::string msg = angka_ambigu(txt) ? std::string(PESAN_ANGKA_AMBIGU) : pesan_sel(kol.d);
             const Palet pal{{"error_bg", "#FAE8E6"}, {"error", "#B3261E"}};
             mark_cell_error(item, q(msg), pal);
             return;

@@ -89,8 +89,6 @@ QString NumericLineEdit::alasan() const {
     const bool ambigu = angka_ambigu(txt);
     if (val && !ambigu && (!_num_lo || *val >= *_num_lo) && (!_num_hi || *val <= *_num_hi)) return {};
     if (ambigu) return QString::fromUtf8(PESAN_ANGKA_AMBIGU.data(), static_cast<int>(PESAN_ANGKA_AMBIGU.size()));
-    if (!val && !txt.empty())
-        return QString::fromUtf8(PESAN_BUKAN_ANGKA.data(), static_cast<int>(PESAN_BUKAN_ANGKA.size()));
     QString req;
     if (_num_lo && _num_hi) req = "between " + bound_text(*_num_lo) + " and " + bound_text(*_num_hi);
     else if (_num_lo) req = "at least " + bound_text(*_num_lo);

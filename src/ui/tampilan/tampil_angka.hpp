@@ -62,8 +62,4 @@ inline constexpr std::string_view PESAN_ANGKA_AMBIGU =
     "Ambiguous number: it is written with a thousands separator. Type the value without thousands "
     "separators (200000) and use this system's decimal separator for decimals.";
 
-// The refusal of typed text that reads as no finite number ("8m", "inf", "1e400"): a range
-// would name a rule the text never reached.
-inline constexpr std::string_view PESAN_BUKAN_ANGKA = "Enter a number.";
-
 }  // namespace kavreno::ui

@@ -70,17 +70,19 @@ TEST(TableKit, RefusedAndAcceptedCells) {
     } const faelle[] = {
         {0, "4.0", nullptr},
         {0, "2.5", "Enter a number between 1 and 10."},
-        {0, "abc", "Enter a number."},
-        {1, "8m", "Enter a number."},
-        {1, "inf", "Enter a number."},
-        {2, "1e400", "Enter a number."},
+        {0, "abc", "Enter a number between 1 and 10."},
+        {1, "8m", "Enter a number greater than or equal to 0."},
+        {1, "inf", "Enter a number greater than or equal to 0."},
+        {2, "1e400", "Enter a number less than or equal to 1e+06."},
         {0, "2*3", nullptr},
         {1, "-0.5", "Enter a number greater than or equal to 0."},
         {1, "0", nullptr},
         {1, "", "Enter a number greater than or equal to 0."},
         {2, "2e6", "Enter a number less than or equal to 1e+06."},
         {3, "1e300", "Enter a valid number."},
-        {3, "nan", "Enter a number."},
+        {3, "nan", "Enter a valid number."},
+        {3, "abc", "Enter a valid number."},
+        {3, "", "Enter a valid number."},
     };
     for (const Fall& f : faelle) {
         const int s0 = m.snap, c0 = m.commit;

@@ -30,12 +30,12 @@ TEST(NumericLineEdit, RangeMessages) {
     } const faelle[] = {
         {0.0, 90.0, "95", "Enter between 0 and 90. Current value: 95"},
         {0.5, std::nullopt, "", "Enter at least 0.5. Current value: (empty)"},
-        {std::nullopt, std::nullopt, "abc", "Enter a number."},
-        // Text that is no finite number says so, whatever the range.
-        {0.0, std::nullopt, "8m", "Enter a number."},
-        {0.0, 90.0, "inf", "Enter a number."},
-        {0.0, std::nullopt, "nan", "Enter a number."},
-        {std::nullopt, 1000000.0, "1e400", "Enter a number."},
+        {std::nullopt, std::nullopt, "abc", "Enter a valid number. Current value: abc"},
+        // Text that is no finite number is told the range it must meet.
+        {0.0, std::nullopt, "8m", "Enter at least 0. Current value: 8m"},
+        {0.0, 90.0, "inf", "Enter between 0 and 90. Current value: inf"},
+        {0.0, std::nullopt, "nan", "Enter at least 0. Current value: nan"},
+        {std::nullopt, 1000000.0, "1e400", "Enter at most 1e+06. Current value: 1e400"},
         {std::nullopt, 1000000.0, "2e6", "Enter at most 1e+06. Current value: 2e6"},
         {std::nullopt, 1000000.0, " 2e6 ", "Enter at most 1e+06. Current value: 2e6"},
     };

@@ -506,7 +506,7 @@ TEST(DialogElemen, TheErrorLineFollowsTheRefusedField) {
             isi("1e309");
             d.b_ok->click();
             jeda();
-            EXPECT_EQ(baris(), (L + ": Enter a number.").toStdString());
+            EXPECT_EQ(baris(), (L + ": Enter at least 0. Current value: 1e309").toStdString());
             isi("-3");
             EXPECT_TRUE(ed->property("invalid").toBool());
             EXPECT_EQ(baris(), kurang);

@@ -819,7 +819,7 @@ TEST(SoilEditor, TheErrorLineFollowsTheRefusedField) {
     atur_jalankan_editor_tanah({});
     EXPECT_TRUE(dijalankan);
     const std::string kurang = "Unit weight \u03b3: Enter between 0.1 and 10000. Current value: -3";
-    EXPECT_EQ(baris, (std::vector<std::string>{kurang, "", "Unit weight \u03b3: Enter a number.", kurang}));
+    EXPECT_EQ(baris, (std::vector<std::string>{kurang, "", "Unit weight \u03b3: Enter between 0.1 and 10000. Current value: 1e309", kurang}));
 }
 
 // ---- the Assign page
@@ -1044,7 +1044,7 @@ TEST(SoilEditor, OkWithARefusedValueSaysWhyInTheRedErrorLineAndFocusesTheField) 
         const char* pesan;  // nullptr: accepted
     } kasus[] = {
         {"-5", "abc", gamma, "Unit weight \u03b3: Enter between 0.1 and 10000. Current value: -5"},
-        {"18", "abc", c, "Cohesion c\u2032: Enter a number."},
+        {"18", "abc", c, "Cohesion c\u2032: Enter between 0 and 100000. Current value: abc"},
         {"18", "-1", c, "Cohesion c\u2032: Enter between 0 and 100000. Current value: -1"},
         {"18", "12", nullptr, nullptr},
     };

@@ -197,25 +197,27 @@ TEST(Penolakan, RefusedValueIsNamedInTheRedLineFocusedAndNothingIsApplied) {
     for (const Kasus& k : kasus) periksa_tolak(k);
 }
 
-// Text that reads as no finite number is refused as not a number, whatever range the field
-// has: a range would name a rule the text never reached.
-TEST(Penolakan, TextThatIsNoNumberIsRefusedAsNoNumberInEveryField) {
+// Text that reads as no finite number is refused with the range of its field, which says what
+// the field takes, and names the text as typed.
+TEST(Penolakan, TextThatIsNoNumberIsToldTheRangeOfEveryField) {
     const struct {
         const char* nama;
         const char* langkah;
         const char* key;
         const char* label;
+        const char* syarat;
     } bidang[] = {
-        {"nail", "reinforcement", "length", "Length l"},
-        {"anchor", "reinforcement", "root", "Root length lk"},
-        {"pile", "reinforcement", "spacing", "Pile spacing b"},
-        {"surcharge", "loads", "q", "Magnitude q"},
-        {"Program Options", "options", "gamma_w", "Unit weight of water"},
-        {"Analysis step", "analysis", "R", "Radius"},
+        {"nail", "reinforcement", "length", "Length l", "at least 0"},
+        {"anchor", "reinforcement", "root", "Root length lk", "at least 0"},
+        {"pile", "reinforcement", "spacing", "Pile spacing b", "at least 0.01"},
+        {"surcharge", "loads", "q", "Magnitude q", "at least 0"},
+        {"Program Options", "options", "gamma_w", "Unit weight of water", "between 0.01 and 1000"},
+        {"Analysis step", "analysis", "R", "Radius", "at least 0.01"},
     };
     for (const auto& b : bidang)
         for (const char* teks : {"8m", "inf", "nan", "1e400", "abc"}) {
-            const std::string kalimat = std::string(b.label) + ": Enter a number.";
+            const std::string kalimat =
+                std::string(b.label) + ": Enter " + b.syarat + ". Current value: " + teks;
             periksa_tolak(Kasus{b.nama, b.langkah, b.key, teks, kalimat.c_str()});
         }
 }
