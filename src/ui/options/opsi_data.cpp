@@ -18,18 +18,17 @@ using project::kunci;
 
 std::string s(std::string_view v) { return std::string(v); }
 
-bool angka_dalam(const Json& v, double lo, double hi) {
-    if (!v.is_number()) return false;
-    const double x = v.get<double>();
-    return std::isfinite(x) && lo <= x && x <= hi;
-}
+// A stored set is applied as it stands: a number out of a form's range is taken and shown there
+// for the user to mend, but a value the forms cannot hold at all (text for a number, a list, a
+// choice they do not offer) is not.
+bool angka(const Json& v) { return v.is_number(); }
 
-// Every situation of a per-situation record holds a number in lo..hi.
-bool per_situasi(const Json& r, double lo, double hi) {
+// Every situation of a per-situation record holds a number.
+bool per_situasi(const Json& r) {
     if (!r.is_object()) return false;
     for (const auto& st : project::SITUATIONS) {
         auto it = r.find(s(st.kunci));
-        if (it == r.end() || !angka_dalam(*it, lo, hi)) return false;
+        if (it == r.end() || !angka(*it)) return false;
     }
     return true;
 }
@@ -41,21 +40,15 @@ bool ada_kunci(const Kosakata& daftar, const Json& v) {
     return std::any_of(std::begin(daftar), std::end(daftar), [&](const auto& p) { return p.kunci == t; });
 }
 
-bool nilai_sah(std::string_view k, const Json& v, const Json& set) {
+bool nilai_sah(std::string_view k, const Json& v) {
     if (k == "units") return v == "SI" || v == "US";
-    if (k == "gamma_w") {
-        auto u = set.find("units");
-        const std::string sistem = u != set.end() && *u == "US" ? "US" : "SI";
-        // What the dialog's field accepts: its bound holds on the number it shows.
-        return v.is_number() && project::gamma_w_dalam_bidang(v.get<double>(), sistem);
-    }
+    if (k == "gamma_w" || k == "water_factor") return angka(v);
     if (k == "verification") return ada_kunci(project::VERIFICATIONS, v);
     if (k == "approach") return ada_kunci(project::APPROACHES, v);
-    if (k == "water_factor") return angka_dalam(v, 1.0, 2.0);
-    if (k == "fs") return per_situasi(v, 1.0, 10.0);
+    if (k == "fs") return per_situasi(v);
     if (k == "ls") {
         if (!v.is_object() || !v.contains("phi") || !v.contains("c") || !v.contains("s")) return false;
-        return angka_dalam(v.at("phi"), 1.0, 5.0) && angka_dalam(v.at("c"), 1.0, 5.0) && per_situasi(v.at("s"), 1.0, 10.0);
+        return angka(v.at("phi")) && angka(v.at("c")) && per_situasi(v.at("s"));
     }
     if (k == "lrfd") {
         if (!v.is_object()) return false;
@@ -64,8 +57,7 @@ bool nilai_sah(std::string_view k, const Json& v, const Json& set) {
             if (it == v.end() || !it->is_object()) return false;
             for (std::string_view q : FAKTOR_LRFD) {
                 auto f = it->find(s(q));
-                const bool phi = q == "phi_ss";
-                if (f == it->end() || !angka_dalam(*f, phi ? 0.01 : 0.0, phi ? 1.0 : 10.0)) return false;
+                if (f == it->end() || !angka(*f)) return false;
             }
         }
         return true;
@@ -163,7 +155,7 @@ std::optional<std::string> kunci_salah(const Json& set) {
     if (!set.is_object()) return std::string("options");
     for (std::string_view k : project::pengaturan::KUNCI) {
         auto it = set.find(s(k));
-        if (it != set.end() && !nilai_sah(k, *it, set)) return s(k);
+        if (it != set.end() && !nilai_sah(k, *it)) return s(k);
     }
     return std::nullopt;
 }

@@ -43,10 +43,10 @@ std::string keterangan(std::string_view verification);
 std::vector<std::string> nama_urut(const Json& sets);
 
 // The first option key of a settings set, in the set order, whose value the option
-// forms would refuse: units not "SI"/"US", unknown verification or approach, a factor
-// that is not a finite number in its range, a record lacking a situation or factor, or
-// a unit weight of water (canonical kN/m3) outside 0.01..1000 in the set's own units.
-// None when every key the set holds is sound.
+// forms cannot hold: units not "SI"/"US", an unknown verification or approach, a factor
+// or unit weight that is no number, or a record lacking a situation or factor. A number
+// out of its form's range is not named: the set is applied as stored and the form shows
+// it. None when every key the set holds can be shown.
 std::optional<std::string> kunci_salah(const Json& set);
 
 }  // namespace kavreno::ui::opsi

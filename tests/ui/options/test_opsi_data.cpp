@@ -85,7 +85,7 @@ TEST(OpsiData, NamesSortByCodePoint) {
     EXPECT_EQ(opsi::nama_urut(sets), (std::vector<std::string>{"B", "Z10", "Z2", "a", "\xC3\xA9t\xC3\xA9"}));
 }
 
-TEST(OpsiData, StoredSetsAreCheckedByTheFormsRules) {
+TEST(OpsiData, StoredSetsAreRefusedOnlyForValuesTheFormsCannotHold) {
     const Json baik{{"units", "US"}, {"gamma_w", 10.0}, {"verification", "cn"}, {"approach", "DA2"},
                    {"water_factor", 1.35}, {"fs", kavreno::project::FS_SITUASI},
                    {"ls", Json{{"phi", 1.25}, {"c", 1.25}, {"s", kavreno::project::FS_SITUASI}}},
@@ -95,23 +95,34 @@ TEST(OpsiData, StoredSetsAreCheckedByTheFormsRules) {
     struct Kasus {
         const char* kunci;
         Json nilai;
+        bool ditolak;
     };
     Json tanpa_seismic = kavreno::project::FS_SITUASI;
     tanpa_seismic.erase("seismic");
     Json lrfd_nol = kavreno::project::LRFD_BAWAAN;
     lrfd_nol["extreme1"]["phi_ss"] = 0.0;
+    Json lrfd_teks = kavreno::project::LRFD_BAWAAN;
+    lrfd_teks["extreme1"]["phi_ss"] = "0.9";
     Json ls_teks = baik.at("ls");
     ls_teks["c"] = "1.2";
+    Json ls_besar = baik.at("ls");
+    ls_besar["phi"] = 50.0;
+    Json fs_nol = kavreno::project::FS_SITUASI;
+    fs_nol["seismic"] = 0.0;
     const Kasus kasus[] = {
-        {"units", "XX"}, {"gamma_w", "10"}, {"gamma_w", 0.0}, {"gamma_w", -1.0},
-        {"gamma_w", 160.0},  // 1018.5 pcf in the set's own US units
-        {"verification", "eurocode"}, {"approach", 1}, {"water_factor", 2.5}, {"water_factor", true},
-        {"fs", tanpa_seismic}, {"fs", Json::array()}, {"ls", ls_teks}, {"lrfd", lrfd_nol},
+        // Values of a kind the forms cannot hold.
+        {"units", "XX", true}, {"gamma_w", "10", true}, {"verification", "eurocode", true},
+        {"approach", 1, true}, {"water_factor", true, true}, {"fs", tanpa_seismic, true},
+        {"fs", Json::array(), true}, {"ls", ls_teks, true}, {"lrfd", lrfd_teks, true},
+        // Numbers of the right kind out of their forms' ranges: taken as stored.
+        {"gamma_w", 0.0, false}, {"gamma_w", -1.0, false}, {"gamma_w", 160.0, false},
+        {"water_factor", 2.5, false}, {"fs", fs_nol, false}, {"ls", ls_besar, false}, {"lrfd", lrfd_nol, false},
     };
     for (const Kasus& k : kasus) {
         Json set = baik;
         set[k.kunci] = k.nilai;
-        EXPECT_EQ(opsi::kunci_salah(set), std::optional<std::string>(k.kunci)) << k.kunci << " " << k.nilai;
+        EXPECT_EQ(opsi::kunci_salah(set), k.ditolak ? std::optional<std::string>(k.kunci) : std::nullopt)
+            << k.kunci << " " << k.nilai;
     }
     EXPECT_EQ(opsi::kunci_salah(Json::array()), std::optional<std::string>("options"));
 }

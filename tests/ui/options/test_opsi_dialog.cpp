@@ -340,22 +340,36 @@ TEST_F(Opsi, ApplyingASetSwitchesUnitsAndKeepsCnAndMethods) {
 TEST_F(Opsi, HandEditedSetsAreRefusedNamingTheKey) {
     pg::_tulis(Json{{"units", Json{{"units", "XX"}}},
                    {"text", Json{{"gamma_w", "10"}}},
-                   {"zero", Json{{"units", "SI"}, {"gamma_w", 0.0}}},
                    {"list", Json::array({1})}});
     Pemilik w;
     OpsiDialog d(w.antarmuka());
     const Json vorher = *w.draft;
-    for (const char* n : {"units", "text", "zero", "list"}) {
+    for (const char* n : {"units", "text", "list"}) {
         pilih(d, n);
         d._terapkan();
     }
     EXPECT_EQ(peringatan, (std::vector<std::string>{"Settings 'units' hold an invalid value for 'units'.",
                                                     "Settings 'text' hold an invalid value for 'gamma_w'.",
-                                                    "Settings 'zero' hold an invalid value for 'gamma_w'.",
                                                     "Settings 'list' hold an invalid value for 'options'."}));
     EXPECT_EQ(*w.draft, vorher);
     EXPECT_EQ(w.ganti, 0);
     EXPECT_EQ(w.changed, 0);
+}
+
+// A number out of its form's range is applied as the set stores it, without the forms' checks;
+// the options step then shows it for the user to mend.
+TEST_F(Opsi, AnOutOfRangeNumberOfASetIsAppliedAsStored) {
+    pg::_tulis(Json{{"zero", Json{{"units", "SI"}, {"gamma_w", 0.0}, {"water_factor", 2.5}}}});
+    Pemilik w;
+    OpsiDialog d(w.antarmuka());
+    pilih(d, "zero");
+    d._terapkan();
+    EXPECT_TRUE(peringatan.empty());
+    EXPECT_EQ(w.o().at("gamma_w").get<double>(), 0.0);
+    EXPECT_EQ(w.o().at("water_factor").get<double>(), 2.5);
+    EXPECT_EQ(w.ganti, 1);
+    EXPECT_EQ(w.changed, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
 TEST_F(Opsi, SetsGoneOrUnreadableAreReported) {
