@@ -132,13 +132,6 @@ bool gamma_w_sah(double kanonik) {
     return GAMMA_W_MIN * (1.0 - GAMMA_W_TOLERANSI) <= kanonik && kanonik <= GAMMA_W_MAKS * (1.0 + GAMMA_W_TOLERANSI);
 }
 
-bool gamma_w_dalam_bidang(double kanonik, std::string_view system) {
-    // A shown value v is stored as v * (1 / f): the bounds the same way, which keeps the
-    // order of every value against them.
-    const double k = 1.0 / factor(system, "unit_weight");
-    return GAMMA_W_MIN * k <= kanonik && kanonik <= GAMMA_W_MAKS * k;
-}
-
 std::string kalimat_gamma_w(std::string_view system) {
     return "Options: the unit weight of water (gamma_w) must be between " +
            teks_g(shown(GAMMA_W_MIN, system, "unit_weight")) + " and " +

@@ -38,11 +38,6 @@ inline constexpr double GAMMA_W_MAKS = 1000.0;
 // below any value a user types on purpose. NaN is outside.
 bool gamma_w_sah(double kanonik);
 
-// Whether a stored unit weight of water shows as a number from 0.01 to 1000 in the unit of
-// `system`: the bound of the Program Options dialog's field, which holds on the number it
-// shows, and so of the settings that dialog writes.
-bool gamma_w_dalam_bidang(double kanonik, std::string_view system);
-
 // The sentence that refuses a unit weight of water outside the range of gamma_w_sah, with
 // the range shown in the unit of `system`: "Options: the unit weight of water (gamma_w)
 // must be between 0.01 and 1000 kN/m³." in SI, "… between 0.0636588 and 6365.88 pcf." in US.
