@@ -289,13 +289,13 @@ long segmen_tanah(const Polyline& perm, Titik P) {
 
 }  // namespace
 
-AkhirSapuan _akhir_sapuan(bool sarma_, double F_awal, double F, bool ada_langkah) {
+AkhirSapuan _akhir_sapuan(bool sarma_, double F_awal, double F) {
     if (sarma_ && F_awal - F < 1e-4) return AkhirSapuan::batalkan;
     if (std::fabs(F_awal - F) <= 1e-4) return AkhirSapuan::berhenti;
-    // In the surplus-force mode F can become infinite, and a sweep from +inf to +inf meets
-    // neither test above (the difference is not a number): a sweep that moved nothing, or
-    // that leaves F without a finite value, ends the search.
-    if (!ada_langkah || !std::isfinite(F)) return AkhirSapuan::berhenti;
+    // In the surplus-force mode F can be infinite, and a sweep from +inf to +inf meets
+    // neither test above (the difference is not a number): it would sweep for ever.
+    // F changes only by a move, so a sweep without one always ends in one of these tests.
+    if (std::isnan(F_awal - F)) return AkhirSapuan::berhenti;
     return AkhirSapuan::lanjut;
 }
 
@@ -321,7 +321,6 @@ HasilPoligon optimasi_poligon(const Model& model, const Poligon& awal, const std
     for (;;) {
         const double F_awal = F;
         const std::vector<Titik> pts_awal = pts;
-        bool ada_langkah = false;
         for (int i = 0; i < n; ++i) {
             if (cek && cek(st.n_eval)) return HasilPoligon{Poligon{pts}, F, st.n_eval, true, std::move(riwayat)};
             if (n < 2) continue;
@@ -379,9 +378,8 @@ HasilPoligon optimasi_poligon(const Model& model, const Poligon& awal, const std
             st.sah_kini = pilih->sah;
             F = st.cek_mode_sisa(F, pts);
             riwayat.emplace_back(F, pts);
-            ada_langkah = true;
         }
-        const AkhirSapuan akhir = _akhir_sapuan(st.sarma_, F_awal, F, ada_langkah);
+        const AkhirSapuan akhir = _akhir_sapuan(st.sarma_, F_awal, F);
         if (akhir == AkhirSapuan::batalkan) {
             F = F_awal;
             pts = pts_awal;

@@ -38,9 +38,8 @@ long double kuad(Titik a, Titik b);
 
 // What ends a sweep: go on with another, stop, or (Sarma) undo the sweep and stop.
 enum class AkhirSapuan { lanjut, berhenti, batalkan };
-// The stop rule after a sweep that started at F_awal and ended at F; ada_langkah: the
-// sweep accepted at least one move.
-AkhirSapuan _akhir_sapuan(bool sarma_, double F_awal, double F, bool ada_langkah);
+// The stop rule after a sweep that started at F_awal and ended at F.
+AkhirSapuan _akhir_sapuan(bool sarma_, double F_awal, double F);
 
 // The working state of one polygon optimisation and its local operations.
 struct KeadaanPoligon {

@@ -156,25 +156,26 @@ TEST(AkhirSapuan, StopRuleIncludingAnInfiniteSurplusValue) {
     struct Kasus {
         bool sarma;
         double F_awal, F;
-        bool langkah;
         AkhirSapuan harap;
         const char* apa;
     };
     const double a = 1e-4, b = 0.0;  // a - b is exactly 1e-4 in binary64
     ASSERT_EQ(a - b, 1e-4);
     const Kasus kasus[] = {
-        {false, 2.0, 1.9, true, AkhirSapuan::lanjut, "a clear gain"},
-        {false, 1.9, 2.0, true, AkhirSapuan::lanjut, "a rise also goes on"},
-        {false, a, b, true, AkhirSapuan::berhenti, "a change of exactly 1e-4"},
-        {false, INF, INF, false, AkhirSapuan::berhenti, "+inf to +inf without a move"},
-        {false, 1.2, INF, true, AkhirSapuan::berhenti, "F left infinite"},
-        {false, 1.9, 1.9, false, AkhirSapuan::berhenti, "no move"},
-        {true, a, b, true, AkhirSapuan::berhenti, "Sarma: a gain of exactly 1e-4 stands"},
-        {true, 1.9, 1.89999, true, AkhirSapuan::batalkan, "Sarma: a small gain is undone"},
-        {true, 1.9, 2.0, true, AkhirSapuan::batalkan, "Sarma: a rise is undone"},
-        {true, 2.0, 1.9, true, AkhirSapuan::lanjut, "Sarma: a clear gain"},
+        {false, 2.0, 1.9, AkhirSapuan::lanjut, "a clear gain"},
+        {false, 1.9, 2.0, AkhirSapuan::lanjut, "a rise also goes on"},
+        {false, a, b, AkhirSapuan::berhenti, "a change of exactly 1e-4"},
+        {false, INF, INF, AkhirSapuan::berhenti, "+inf to +inf"},
+        {false, 1.2, INF, AkhirSapuan::lanjut, "F made infinite goes on, as any change over 1e-4"},
+        {false, INF, 1.2, AkhirSapuan::lanjut, "F made finite goes on"},
+        {true, INF, INF, AkhirSapuan::berhenti, "Sarma: +inf to +inf"},
+        {false, 1.9, 1.9, AkhirSapuan::berhenti, "no change"},
+        {true, a, b, AkhirSapuan::berhenti, "Sarma: a gain of exactly 1e-4 stands"},
+        {true, 1.9, 1.89999, AkhirSapuan::batalkan, "Sarma: a small gain is undone"},
+        {true, 1.9, 2.0, AkhirSapuan::batalkan, "Sarma: a rise is undone"},
+        {true, 2.0, 1.9, AkhirSapuan::lanjut, "Sarma: a clear gain"},
     };
-    for (const auto& k : kasus) EXPECT_EQ(_akhir_sapuan(k.sarma, k.F_awal, k.F, k.langkah), k.harap) << k.apa;
+    for (const auto& k : kasus) EXPECT_EQ(_akhir_sapuan(k.sarma, k.F_awal, k.F), k.harap) << k.apa;
 }
 
 // ---------------------------------------------------------------------------------------
