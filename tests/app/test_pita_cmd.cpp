@@ -1,11 +1,14 @@
 #include "app/session.hpp"
 #include "perintah_uji.hpp"
 #include "project/core/geometri.hpp"
+#include "project/core/jangkauan.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/pengguna_uji.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +85,76 @@ TEST_F(Pita, APolygonOfAnySizeGivesTheBandsClipAtEveryDoor) {
         EXPECT_EQ(t.project()["geometry"]["interfaces"][0]["points"].dump(), k.tanah) << k.titik;
         EXPECT_EQ(puncak_tanah(t.project()), puncak_tanah(s.project())) << k.titik;
         EXPECT_EQ(t.command("check").text, "Ready to run.") << k.titik;
+    }
+    std::filesystem::remove(berkas);
+}
+
+namespace {
+
+// The outline as the command language takes it: "x,y;x,y;...".
+std::string teks_titik(const engine::Ring& r) {
+    std::string s;
+    for (const engine::Titik& t : r)
+        s += (s.empty() ? "" : ";") + project::teks_angka(t.x) + "," + project::teks_angka(t.y);
+    return s;
+}
+
+// The factor and the warnings of a run of the slope example with one rigid body.
+struct Hasil {
+    bool ok;
+    std::string teks;
+    double F;
+    std::vector<std::string> peringatan;
+};
+Hasil jalan_kaku(Session& s) {
+    const Reply r = s.command("run");
+    Hasil h{r.ok, r.text, 0.0, {}};
+    if (r.ok && s.result) {
+        h.F = (*s.result)["F"].get<double>();
+        for (const Json& w : (*s.result)["warnings"]) h.peringatan.push_back(w.get<std::string>());
+    }
+    return h;
+}
+
+}  // namespace
+
+// A rigid body with a far corner is analysed as the band holds it, the soil polygons' clip,
+// and the run says so: the factor is that of the body given as its clipped outline, at an
+// edit and from a file alike. Bodies beyond 1e17 m refused the run with a sentence about
+// the bottom of the model, and beyond 1e307 m gave a factor of 47 on the same circle.
+TEST_F(Pita, ARigidBodyBeyondTheBandIsAnalysedAsItsClipAndSaidAtEveryDoor) {
+    const std::string contoh = std::string(KAVRENO_CONTOH) + "/slope.kvrno";
+    const std::string berkas = (std::filesystem::temp_directory_path() / "kavreno_pita_kaku.kvrno").string();
+    for (const double X : {1e15, 1e17, 1e18, 1e300, 5e307, 1e308, 1.7e308, -1.7e308}) {
+        const engine::Ring badan{{18.0, 0.0}, {20.0, 0.0}, {X, 4.0}};
+        const bool jauh = std::fabs(X) > project::JANGKAUAN;
+        const engine::Ring dalam = jauh ? project::potong_jangkauan(badan) : badan;
+        ASSERT_GE(dalam.size(), 3u);
+        Session acuan;
+        test::jalan(acuan, {"open " + contoh, "add rigid_bodies gamma=24 points=\"" + teks_titik(dalam) + "\""});
+        const Hasil harap = jalan_kaku(acuan);
+        ASSERT_TRUE(harap.ok) << harap.teks;
+        ASSERT_TRUE(harap.peringatan.empty()) << harap.peringatan.front();
+
+        Session s;
+        test::jalan(s, {"open " + contoh, "add rigid_bodies gamma=24 points=\"" + teks_titik(badan) + "\""});
+        EXPECT_EQ(s.command("check").text, "Ready to run.") << X;
+        {
+            std::ofstream f(berkas, std::ios::binary);
+            f << s.project().dump();
+        }
+        Session t;
+        test::jalan(t, {"open " + berkas});
+        for (Session* door : {&s, &t}) {
+            const Hasil h = jalan_kaku(*door);
+            ASSERT_TRUE(h.ok) << X << ": " << h.teks;
+            EXPECT_EQ(h.F, harap.F) << X;
+            const std::string kata = "Rigid body 1 reaches beyond 1e15 m from the origin (its farthest coordinate is " +
+                                     project::teks_angka(std::fabs(X)) + ")";
+            const auto ada = std::find_if(h.peringatan.begin(), h.peringatan.end(),
+                                          [&](const std::string& w) { return w.starts_with(kata); });
+            EXPECT_EQ(ada != h.peringatan.end(), jauh) << X;
+        }
     }
     std::filesystem::remove(berkas);
 }
