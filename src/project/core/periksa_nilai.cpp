@@ -1,6 +1,7 @@
 #include "periksa_nilai.hpp"
 
 #include "teks_angka.hpp"
+#include "jangkauan.hpp"
 #include "kosakata.hpp"
 #include "units.hpp"
 
@@ -251,6 +252,53 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
     nilai_tak_hingga(a, "Analysis: ", {},
                      {"circle", "polygon", "restrictions", "mp_shape", "random.n_init", "random.n_per", "random.n_block"},
                      out);
+    return out;
+}
+
+namespace {
+
+// Whether a point list holds a point [x, y, ...] with a finite coordinate beyond JANGKAUAN.
+bool titik_jauh(const Json* titik) {
+    if (!titik || !titik->is_array()) return false;
+    for (const Json& p : titik->get_ref<const Json::array_t&>()) {
+        if (!p.is_array()) continue;
+        const auto& xy = p.get_ref<const Json::array_t&>();
+        for (std::size_t i = 0; i < xy.size() && i < 2; ++i)
+            if (xy[i].is_number() && !xy[i].is_boolean()) {
+                const double v = xy[i].get<double>();
+                if (std::isfinite(v) && std::fabs(v) > JANGKAUAN) return true;
+            }
+    }
+    return false;
+}
+
+constexpr std::string_view JAUH = " has a point more than 1e15 m from the origin, too far out to be measured.";
+
+}  // namespace
+
+std::vector<std::string> temuan_jauh(const Json& project) {
+    std::vector<std::string> out;
+    const Json* air = anggota(&project, "water");
+    const std::pair<const char*, const char*> garis_air[] = {
+        {"points", "the ground water table"},
+        {"suction", "the suction surface"},
+        {"original", "the original ground water table"},
+    };
+    for (const auto& [k, nama] : garis_air)
+        if (titik_jauh(anggota(air, k))) out.push_back(std::string("Water: ") + nama + std::string(JAUH));
+    const std::pair<const char*, const char*> daftar_air[] = {
+        {"isolines", "pore pressure isoline"},
+        {"ru_isolines", "Ru isoline"},
+        {"piezo_surfaces", "piezometric surface"},
+    };
+    for (const auto& [k, nama] : daftar_air) {
+        const Json& l = daftar_atau_kosong(anggota(air, k));
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (titik_jauh(anggota(&l[i], "points")))
+                out.push_back(std::string("Water: ") + nama + " " + teks_uint(i + 1) + std::string(JAUH));
+    }
+    if (titik_jauh(anggota(anggota(&project, "analysis"), "polygon")))
+        out.push_back("Analysis: the polygonal slip surface" + std::string(JAUH));
     return out;
 }
 
