@@ -54,6 +54,19 @@ const Json& daftar_atau_kosong(const Json* v) {
 
 constexpr std::string_view TAK_HINGGA = " that is not a finite number.";
 
+// The water's point lists by their keys and the names the findings give them: the lines of
+// the water record itself, and the lists of lines whose rows hold "points".
+constexpr std::pair<const char*, const char*> GARIS_AIR[] = {
+    {"points", "the ground water table"},
+    {"suction", "the suction surface"},
+    {"original", "the original ground water table"},
+};
+constexpr std::pair<const char*, const char*> DAFTAR_AIR[] = {
+    {"isolines", "pore pressure isoline"},
+    {"ru_isolines", "Ru isoline"},
+    {"piezo_surfaces", "piezometric surface"},
+};
+
 // Whether a value holds a number that is not finite anywhere inside it.
 bool berisi_tak_hingga(const Json& v) {
     if (v.is_number_float()) return tak_hingga(v);
@@ -207,19 +220,9 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
         galian(anggota(&tahap[j], "earthwork"), " of stage " + teks_uint(j + 1));
 
     const Json* air = anggota(&project, "water");
-    const std::pair<const char*, const char*> garis_air[] = {
-        {"points", "the ground water table"},
-        {"suction", "the suction surface"},
-        {"original", "the original ground water table"},
-    };
-    for (const auto& [k, nama] : garis_air)
+    for (const auto& [k, nama] : GARIS_AIR)
         if (titik_tak_hingga(anggota(air, k))) out.push_back(std::string("Water: ") + nama + " has a point" + std::string(TAK_HINGGA));
-    const std::pair<const char*, const char*> daftar_air[] = {
-        {"isolines", "pore pressure isoline"},
-        {"ru_isolines", "Ru isoline"},
-        {"piezo_surfaces", "piezometric surface"},
-    };
-    for (const auto& [k, nama] : daftar_air) {
+    for (const auto& [k, nama] : DAFTAR_AIR) {
         const Json& l = daftar_atau_kosong(anggota(air, k));
         for (std::size_t i = 0; i < l.size(); ++i)
             if (titik_tak_hingga(anggota(&l[i], "points")))
@@ -228,7 +231,7 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
     }
     nilai_tak_hingga(air, "Water: ", {},
                      {"points", "suction", "original", "isolines", "ru_isolines", "piezo_surfaces"}, out);
-    for (const auto& [k, nama] : daftar_air) baris_tak_hingga(anggota(air, k), "Water: ", nama, {"points"}, out);
+    for (const auto& [k, nama] : DAFTAR_AIR) baris_tak_hingga(anggota(air, k), "Water: ", nama, {"points"}, out);
 
     // Loads and reinforcement: every value of a row and of the loads' own record.
     const Json* beban = anggota(&project, "loads");
@@ -279,19 +282,9 @@ constexpr std::string_view JAUH = " has a point more than 1e15 m from the origin
 std::vector<std::string> temuan_jauh(const Json& project) {
     std::vector<std::string> out;
     const Json* air = anggota(&project, "water");
-    const std::pair<const char*, const char*> garis_air[] = {
-        {"points", "the ground water table"},
-        {"suction", "the suction surface"},
-        {"original", "the original ground water table"},
-    };
-    for (const auto& [k, nama] : garis_air)
+    for (const auto& [k, nama] : GARIS_AIR)
         if (titik_jauh(anggota(air, k))) out.push_back(std::string("Water: ") + nama + std::string(JAUH));
-    const std::pair<const char*, const char*> daftar_air[] = {
-        {"isolines", "pore pressure isoline"},
-        {"ru_isolines", "Ru isoline"},
-        {"piezo_surfaces", "piezometric surface"},
-    };
-    for (const auto& [k, nama] : daftar_air) {
+    for (const auto& [k, nama] : DAFTAR_AIR) {
         const Json& l = daftar_atau_kosong(anggota(air, k));
         for (std::size_t i = 0; i < l.size(); ++i)
             if (titik_jauh(anggota(&l[i], "points")))
