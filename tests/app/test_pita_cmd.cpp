@@ -1,13 +1,17 @@
 #include "app/session.hpp"
 #include "perintah_uji.hpp"
 #include "project/core/geometri.hpp"
+#include "project/core/jangkauan.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/pengguna_uji.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace kavreno;
 using namespace kavreno::app;
@@ -82,6 +86,192 @@ TEST_F(Pita, APolygonOfAnySizeGivesTheBandsClipAtEveryDoor) {
         EXPECT_EQ(t.project()["geometry"]["interfaces"][0]["points"].dump(), k.tanah) << k.titik;
         EXPECT_EQ(puncak_tanah(t.project()), puncak_tanah(s.project())) << k.titik;
         EXPECT_EQ(t.command("check").text, "Ready to run.") << k.titik;
+    }
+    std::filesystem::remove(berkas);
+}
+
+namespace {
+
+// The outline as the command language takes it: "x,y;x,y;...".
+std::string teks_titik(const engine::Ring& r) {
+    std::string s;
+    for (const engine::Titik& t : r)
+        s += (s.empty() ? "" : ";") + project::teks_angka(t.x) + "," + project::teks_angka(t.y);
+    return s;
+}
+
+// The factor and the warnings of a run of the slope example with one rigid body.
+struct Hasil {
+    bool ok;
+    std::string teks;
+    double F;
+    std::vector<std::string> peringatan;
+};
+Hasil jalan_kaku(Session& s) {
+    const Reply r = s.command("run");
+    Hasil h{r.ok, r.text, 0.0, {}};
+    if (r.ok && s.result) {
+        h.F = (*s.result)["F"].get<double>();
+        for (const Json& w : (*s.result)["warnings"]) h.peringatan.push_back(w.get<std::string>());
+    }
+    return h;
+}
+
+}  // namespace
+
+// A rigid body with a far corner is analysed as the band holds it, the soil polygons' clip,
+// and the run says so: the factor is that of the body given as its clipped outline, at an
+// edit and from a file alike. Bodies beyond 1e17 m refused the run with a sentence about
+// the bottom of the model, and beyond 1e307 m gave a factor of 47 on the same circle.
+TEST_F(Pita, ARigidBodyBeyondTheBandIsAnalysedAsItsClipAndSaidAtEveryDoor) {
+    const std::string contoh = std::string(KAVRENO_CONTOH) + "/slope.kvrno";
+    const std::string berkas = (std::filesystem::temp_directory_path() / "kavreno_pita_kaku.kvrno").string();
+    for (const double X : {1e15, 1e17, 1e18, 1e300, 5e307, 1e308, 1.7e308, -1.7e308}) {
+        const engine::Ring badan{{18.0, 0.0}, {20.0, 0.0}, {X, 4.0}};
+        const bool jauh = std::fabs(X) > project::JANGKAUAN;
+        const engine::Ring dalam = jauh ? project::potong_jangkauan(badan) : badan;
+        ASSERT_GE(dalam.size(), 3u);
+        Session acuan;
+        test::jalan(acuan, {"open " + contoh, "add rigid_bodies gamma=24 points=\"" + teks_titik(dalam) + "\""});
+        const Hasil harap = jalan_kaku(acuan);
+        ASSERT_TRUE(harap.ok) << harap.teks;
+        ASSERT_TRUE(harap.peringatan.empty()) << harap.peringatan.front();
+
+        Session s;
+        test::jalan(s, {"open " + contoh, "add rigid_bodies gamma=24 points=\"" + teks_titik(badan) + "\""});
+        EXPECT_EQ(s.command("check").text, "Ready to run.") << X;
+        {
+            std::ofstream f(berkas, std::ios::binary);
+            f << s.project().dump();
+        }
+        Session t;
+        test::jalan(t, {"open " + berkas});
+        for (Session* door : {&s, &t}) {
+            const Hasil h = jalan_kaku(*door);
+            ASSERT_TRUE(h.ok) << X << ": " << h.teks;
+            EXPECT_EQ(h.F, harap.F) << X;
+            const std::string kata = "Rigid body 1 reaches beyond 1e15 m from the origin (its farthest coordinate is " +
+                                     project::teks_angka(std::fabs(X)) + ")";
+            const auto ada = std::find_if(h.peringatan.begin(), h.peringatan.end(),
+                                          [&](const std::string& w) { return w.starts_with(kata); });
+            EXPECT_EQ(ada != h.peringatan.end(), jauh) << X;
+        }
+    }
+    std::filesystem::remove(berkas);
+}
+
+namespace {
+
+// The slope example as a file with one change, opened in a new session.
+void buka_dengan(Session& s, const std::function<void(Json&)>& ubah, const std::string& berkas) {
+    Session asal;
+    test::jalan(asal, {"open " + std::string(KAVRENO_CONTOH) + "/slope.kvrno"});
+    Json p = asal.project();
+    ubah(p);
+    {
+        std::ofstream f(berkas, std::ios::binary);
+        f << p.dump();
+    }
+    const Reply o = s.command("open " + berkas);
+    EXPECT_TRUE(o.ok) << o.text;
+}
+
+// Whether the check and the run of the session both name the finding.
+void dinamai(Session& s, const std::string& temuan, bool harap, const std::string& apa) {
+    const std::string cek = s.command("check").text;
+    EXPECT_EQ(cek.find(temuan) != std::string::npos, harap) << apa << ": " << cek;
+    const Reply r = s.command("run");
+    if (harap) {
+        EXPECT_FALSE(r.ok) << apa;
+        EXPECT_EQ(r.text, temuan) << apa;
+    }
+}
+
+constexpr const char* JAUH = " has a point more than 1e15 m from the origin, too far out to be measured.";
+
+}  // namespace
+
+// Every water line reaches the engine point by point, and along a line that reaches
+// beyond the band its interpolation overflows: a suction surface with a point at 1e308 m
+// gave another factor than the same surface at 1e18 m, a piezometric surface no result.
+// Such a line is named by the check and refused by the run, whatever its water type; one
+// within the band is not.
+TEST_F(Pita, AWaterLineBeyondTheBandIsNamedAndRefused) {
+    const std::string berkas = (std::filesystem::temp_directory_path() / "kavreno_pita_air.kvrno").string();
+    struct Kasus {
+        const char* temuan;
+        std::function<void(Json&, double)> ubah;
+    };
+    const auto garis = [](double v) { return Json::array({Json::array({-10.0, -2.0}), Json::array({20.0, v}),
+                                                          Json::array({50.0, -2.0})}); };
+    const Kasus kasus[] = {
+        {"Water: the ground water table",
+         [&](Json& p, double v) {
+             p["water"]["type"] = "gwt";
+             p["water"]["points"] = garis(-v);
+         }},
+        {"Water: the suction surface",
+         [&](Json& p, double v) {
+             p["water"]["type"] = "suction";
+             p["water"]["points"] = Json::parse("[[-10.0,-2.0],[50.0,-2.0]]");
+             p["water"]["suction"] = garis(v);
+         }},
+        {"Water: the original ground water table", [&](Json& p, double v) { p["water"]["original"] = garis(v); }},
+        {"Water: pore pressure isoline 1",
+         [&](Json& p, double v) {
+             p["water"]["type"] = "isolines";
+             p["water"]["isolines"] = Json::array({{{"u", 20.0}, {"points", garis(v)}}});
+         }},
+        {"Water: Ru isoline 1",
+         [&](Json& p, double v) {
+             p["water"]["type"] = "ru";
+             p["water"]["ru_isolines"] = Json::array({{{"ru", 0.3}, {"points", garis(v)}}});
+         }},
+        {"Water: piezometric surface 1",
+         [&](Json& p, double v) {
+             p["water"]["piezo_surfaces"] = Json::array({{{"name", "P"}, {"points", garis(v)}}});
+             for (Json& m : p["materials"]) m["piezo"] = 1;
+         }},
+    };
+    for (const Kasus& k : kasus)
+        for (const double v : {1e14, 1e18, 1e308}) {
+            Session s;
+            buka_dengan(s, [&](Json& p) { k.ubah(p, v); }, berkas);
+            dinamai(s, std::string(k.temuan) + JAUH, v > project::JANGKAUAN, k.temuan + (" at " + project::teks_angka(v)));
+        }
+    std::filesystem::remove(berkas);
+}
+
+// The polygonal slip surface likewise: at 1e307 m the run refused it with a sentence about
+// the surface rising above the ground. The edit that moves a point so far is refused with
+// the finding and changes nothing; a file that holds it is named and refused.
+TEST_F(Pita, APolygonalSlipSurfaceBeyondTheBandIsRefusedInWords) {
+    const std::string temuan = std::string("Analysis: the polygonal slip surface") + JAUH;
+    const std::string contoh = std::string(KAVRENO_CONTOH) + "/slope.kvrno";
+    for (const char* v : {"1e18", "1e307", "1.7e308"}) {
+        Session s;
+        test::jalan(s, {"open " + contoh, "convert polygon", "set analysis.method spencer"});
+        const Json sebelum = s.project();
+        for (const std::string& ubah : {std::string("edit polygon 3 y=-") + v, std::string("edit polygon 3 x=") + v}) {
+            const Reply r = s.command(ubah);
+            EXPECT_FALSE(r.ok) << ubah;
+            EXPECT_EQ(r.text, temuan) << ubah;
+            EXPECT_EQ(s.project(), sebelum) << ubah;
+        }
+    }
+    const std::string berkas = (std::filesystem::temp_directory_path() / "kavreno_pita_poligon.kvrno").string();
+    for (const double v : {1e14, 1e18, 1e307}) {
+        Session s;
+        buka_dengan(s,
+                    [&](Json& p) {
+                        p["analysis"]["surface"] = "polygonal";
+                        p["analysis"]["method"] = "spencer";
+                        p["analysis"]["polygon"] = Json::array(
+                            {Json::array({-5.0, 0.0}), Json::array({10.0, -4.0}), Json::array({20.0, -v}),
+                             Json::array({30.0, 8.0})});
+                    },
+                    berkas);
+        dinamai(s, temuan, v > project::JANGKAUAN, "the polygon at " + project::teks_angka(v));
     }
     std::filesystem::remove(berkas);
 }

@@ -6,6 +6,7 @@
 #include "engine/numerik.hpp"
 #include "gempa_beban.hpp"
 #include "geometri.hpp"
+#include "jangkauan.hpp"
 #include "proyek.hpp"
 #include "turunan.hpp"
 
@@ -217,7 +218,7 @@ std::pair<engine::Model, engine::Bidang> ke_engine(const Json& project, bool den
     const Json* bodies = cari(project, "rigid_bodies");
     const Json kosong = Json::array();
     const Json& kaku_semua = bodies ? daftar(*bodies) : kosong;
-    std::vector<std::pair<std::size_t, const Json*>> kaku;
+    std::vector<std::pair<std::size_t, engine::Ring>> kaku;
     for (std::size_t k = 0; k < kaku_semua.size(); ++k) {
         const Json& b = kaku_semua[k];
         const Json* nama = cari(b, "name");
@@ -226,14 +227,17 @@ std::pair<engine::Model, engine::Bidang> ke_engine(const Json& project, bool den
         engine::Tanah t(n, gamma, gamma, RIGID_C, RIGID_PHI);
         t.kaku = true;
         tanah.insert_or_assign("rigid:" + std::to_string(k), t);
-        if (panjang(kunci(b, "points")) >= 3) kaku.emplace_back(k, &b);
+        if (panjang(kunci(b, "points")) >= 3) {
+            engine::Ring garis = garis_kaku(polyline(kunci(b, "points")));
+            if (garis.size() >= 3) kaku.emplace_back(k, std::move(garis));
+        }
     }
     g::Geom tutup;
     if (!kaku.empty()) {
         std::vector<g::Geom> bentuk;
         std::vector<const GEOSGeometry*> mentah;
-        for (const auto& [k, b] : kaku) {
-            bentuk.push_back(g::buffer0(g::poligon(polyline(kunci(*b, "points"))).get()));
+        for (const auto& [k, garis] : kaku) {
+            bentuk.push_back(g::buffer0(g::poligon(garis).get()));
             mentah.push_back(bentuk.back().get());
         }
         tutup = g::gabung_semua(mentah);
@@ -270,7 +274,7 @@ std::pair<engine::Model, engine::Bidang> ke_engine(const Json& project, bool den
                 region.emplace_back(std::move(luar), *id, std::move(lubang));
             }
         }
-        for (const auto& [k, b] : kaku) region.emplace_back(polyline(kunci(*b, "points")), "rigid:" + std::to_string(k));
+        for (auto& [k, garis] : kaku) region.emplace_back(std::move(garis), "rigid:" + std::to_string(k));
     }
 
     engine::Model model(std::move(tahap.permukaan));
@@ -349,6 +353,10 @@ std::pair<engine::Model, engine::Bidang> ke_engine(const Json& project, bool den
 }
 
 }  // namespace
+
+engine::Ring garis_kaku(const engine::Ring& titik) {
+    return di_luar_jangkauan(titik) ? potong_jangkauan(titik) : titik;
+}
 
 std::pair<engine::Model, engine::Bidang> to_engine(const Json& project) { return ke_engine(project, true); }
 

@@ -28,6 +28,13 @@ double lebar_tiang(const Json& t);
 // then piles, each in row order.
 std::vector<engine::ElemenPerkuatan> perkuatan_engine(const Json& project);
 
+// The outline of a rigid body as the section and the engine take it: a body reaching
+// beyond the band is clipped to it as the soil rings are (potong_jangkauan), so that neither
+// the geometry library nor the engine's lookups meet coordinates their arithmetic cannot
+// hold; any other outline is its own points. A clip may leave fewer than three points (a
+// body wholly beyond the band), which form no region.
+engine::Ring garis_kaku(const engine::Ring& titik);
+
 // The engine model and slip surface of the active stage. A missing required key raises
 // KeyError, a zero design factor ZeroDivisionError; nothing else is checked here.
 std::pair<engine::Model, engine::Bidang> to_engine(const Json& project);

@@ -543,6 +543,9 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
     // 9, 10. Earthwork of the stage.
     periksa_galian(project, g, ids, ada_permukaan, cakupan, out);
 
+    // Lines taken point by point that reach farther than anything can be measured.
+    for (std::string& s : temuan_jauh(project)) out.push_back(std::move(s));
+
     // 11. Water lines.
     std::optional<engine::Polyline> perm;
     if (ada_permukaan) perm = permukaan_menurut(project, cakupan);

@@ -1,6 +1,7 @@
 #include "periksa_nilai.hpp"
 
 #include "teks_angka.hpp"
+#include "jangkauan.hpp"
 #include "kosakata.hpp"
 #include "units.hpp"
 
@@ -52,6 +53,19 @@ const Json& daftar_atau_kosong(const Json* v) {
 }
 
 constexpr std::string_view TAK_HINGGA = " that is not a finite number.";
+
+// The water's point lists by their keys and the names the findings give them: the lines of
+// the water record itself, and the lists of lines whose rows hold "points".
+constexpr std::pair<const char*, const char*> GARIS_AIR[] = {
+    {"points", "the ground water table"},
+    {"suction", "the suction surface"},
+    {"original", "the original ground water table"},
+};
+constexpr std::pair<const char*, const char*> DAFTAR_AIR[] = {
+    {"isolines", "pore pressure isoline"},
+    {"ru_isolines", "Ru isoline"},
+    {"piezo_surfaces", "piezometric surface"},
+};
 
 // Whether a value holds a number that is not finite anywhere inside it.
 bool berisi_tak_hingga(const Json& v) {
@@ -199,19 +213,9 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
         galian(anggota(&tahap[j], "earthwork"), " of stage " + teks_uint(j + 1));
 
     const Json* air = anggota(&project, "water");
-    const std::pair<const char*, const char*> garis_air[] = {
-        {"points", "the ground water table"},
-        {"suction", "the suction surface"},
-        {"original", "the original ground water table"},
-    };
-    for (const auto& [k, nama] : garis_air)
+    for (const auto& [k, nama] : GARIS_AIR)
         if (titik_tak_hingga(anggota(air, k))) out.push_back(std::string("Water: ") + nama + " has a point" + std::string(TAK_HINGGA));
-    const std::pair<const char*, const char*> daftar_air[] = {
-        {"isolines", "pore pressure isoline"},
-        {"ru_isolines", "Ru isoline"},
-        {"piezo_surfaces", "piezometric surface"},
-    };
-    for (const auto& [k, nama] : daftar_air) {
+    for (const auto& [k, nama] : DAFTAR_AIR) {
         const Json& l = daftar_atau_kosong(anggota(air, k));
         for (std::size_t i = 0; i < l.size(); ++i)
             if (titik_tak_hingga(anggota(&l[i], "points")))
@@ -220,7 +224,7 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
     }
     nilai_tak_hingga(air, "Water: ", {},
                      {"points", "suction", "original", "isolines", "ru_isolines", "piezo_surfaces"}, out);
-    for (const auto& [k, nama] : daftar_air) baris_tak_hingga(anggota(air, k), "Water: ", nama, {"points"}, out);
+    for (const auto& [k, nama] : DAFTAR_AIR) baris_tak_hingga(anggota(air, k), "Water: ", nama, {"points"}, out);
 
     // Loads and reinforcement: every value of a row and of the loads' own record.
     const Json* beban = anggota(&project, "loads");
@@ -244,6 +248,43 @@ std::vector<std::string> temuan_tak_hingga(const Json& project) {
     nilai_tak_hingga(a, "Analysis: ", {},
                      {"circle", "polygon", "restrictions", "mp_shape", "random.n_init", "random.n_per", "random.n_block"},
                      out);
+    return out;
+}
+
+namespace {
+
+// Whether a point list holds a point [x, y, ...] with a finite coordinate beyond JANGKAUAN.
+bool titik_jauh(const Json* titik) {
+    if (!titik || !titik->is_array()) return false;
+    for (const Json& p : titik->get_ref<const Json::array_t&>()) {
+        if (!p.is_array()) continue;
+        const auto& xy = p.get_ref<const Json::array_t&>();
+        for (std::size_t i = 0; i < xy.size() && i < 2; ++i)
+            if (xy[i].is_number() && !xy[i].is_boolean()) {
+                const double v = xy[i].get<double>();
+                if (std::isfinite(v) && std::fabs(v) > JANGKAUAN) return true;
+            }
+    }
+    return false;
+}
+
+constexpr std::string_view JAUH = " has a point more than 1e15 m from the origin, too far out to be measured.";
+
+}  // namespace
+
+std::vector<std::string> temuan_jauh(const Json& project) {
+    std::vector<std::string> out;
+    const Json* air = anggota(&project, "water");
+    for (const auto& [k, nama] : GARIS_AIR)
+        if (titik_jauh(anggota(air, k))) out.push_back(std::string("Water: ") + nama + std::string(JAUH));
+    for (const auto& [k, nama] : DAFTAR_AIR) {
+        const Json& l = daftar_atau_kosong(anggota(air, k));
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (titik_jauh(anggota(&l[i], "points")))
+                out.push_back(std::string("Water: ") + nama + " " + teks_uint(i + 1) + std::string(JAUH));
+    }
+    if (titik_jauh(anggota(anggota(&project, "analysis"), "polygon")))
+        out.push_back("Analysis: the polygonal slip surface" + std::string(JAUH));
     return out;
 }
 

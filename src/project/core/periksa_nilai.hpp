@@ -56,6 +56,16 @@ std::optional<std::string> temuan_gamma_w(const Json& project);
 // `issues`; this never throws for them.
 std::vector<std::string> temuan_tak_hingga(const Json& project);
 
+// Findings about the lines that reach the engine as they are stored, point by point, and
+// hold a point with a finite coordinate beyond JANGKAUAN (1e15 m): the water lines (the
+// ground water table, the suction surface, the original table, every pore pressure
+// isoline, Ru isoline and piezometric surface) and the polygonal slip surface. The soil
+// polygons and the rigid bodies are clipped to the band instead. No model reaches that
+// far, and the engine's interpolation along such a line overflows (a factor from a suction
+// surface at 1e308 m differed from the same surface at 1e18 m). Each finding names its
+// line; values of another shape are left to the structural reads. Never throws for them.
+std::vector<std::string> temuan_jauh(const Json& project);
+
 // Findings about the active analysis's values that become whole numbers or keys: the
 // interslice function, the slip surface, method, design situation and approach (and the
 // LRFD situation) words, the

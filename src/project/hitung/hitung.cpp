@@ -181,6 +181,7 @@ void rincian(const Json& project, const engine::Model& m, const engine::Bidang& 
 
     for (std::string& w : _peringatan(project, h, metode, bidang)) out["warnings"].push_back(std::move(w));
     for (std::string& w : _peringatan_rigorous(h, metode, out["slices"])) out["warnings"].push_back(std::move(w));
+    for (std::string& w : _peringatan_jangkauan(project)) out["warnings"].push_back(std::move(w));
 
     const Json& a = kunci(project, "analysis");
     const Json* semua = cari(a, "all_methods");

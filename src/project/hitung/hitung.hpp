@@ -115,6 +115,12 @@ Json _gaya_tiang(const Json& project, const engine::Model& m, const engine::Bida
 std::vector<std::string> _peringatan(const Json& project, const engine::Hasil& h, const std::string& metode,
                                      const engine::Bidang& bidang);
 
+// One warning per rigid body of three or more points that reaches beyond the band the
+// geometry library is handed (JANGKAUAN): the analysis takes the body as garis_kaku clips
+// it, or leaves it out where nothing of it is left; each names the body by its number and
+// its farthest coordinate. Empty when every body lies within.
+std::vector<std::string> _peringatan_jangkauan(const Json& project);
+
 // The warnings of the Spencer, Morgenstern-Price and Janbu drivers on the final analysis,
 // after those of _peringatan: a factor found only with the thrust line ended at the first
 // crest boundary in tension, and the bases whose effective normal force is negative, by

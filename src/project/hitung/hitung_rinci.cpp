@@ -6,6 +6,7 @@
 #include "project/core/faktor.hpp"
 #include "project/core/gempa_beban.hpp"
 #include "hitung.hpp"
+#include "project/core/jangkauan.hpp"
 #include "project/core/konversi.hpp"
 #include "project/core/units.hpp"
 
@@ -531,6 +532,31 @@ std::vector<std::string> _peringatan(const Json& project, const engine::Hasil& h
                     break;
                 }
         }
+    }
+    return w;
+}
+
+std::vector<std::string> _peringatan_jangkauan(const Json& project) {
+    std::vector<std::string> w;
+    const Json* bodies = cari(project, "rigid_bodies");
+    if (!bodies) return w;
+    const Json& kaku = daftar(*bodies);
+    for (std::size_t k = 0; k < kaku.size(); ++k) {
+        const Json& titik = kunci(kaku[k], "points");
+        if (panjang(titik) < 3) continue;  // no region, nothing of it analysed
+        const engine::Ring garis = polyline(titik);
+        if (!di_luar_jangkauan(garis)) continue;
+        double jauh = 0.0;
+        for (const engine::Titik& t : garis) jauh = std::max({jauh, std::fabs(t.x), std::fabs(t.y)});
+        const std::string awal = "Rigid body " + teks_uint(k + 1) +
+                                 " reaches beyond 1e15 m from the origin (its farthest coordinate is " +
+                                 teks_angka(jauh) + ")";
+        if (garis_kaku(garis).size() >= 3)
+            w.push_back(awal + "; the analysis takes its part within x = \u00b11e15 m and y = \u00b110,000,000 m, "
+                               "as it takes every soil polygon.");
+        else
+            w.push_back(awal + " and nothing of it lies within x = \u00b11e15 m and y = \u00b110,000,000 m; the "
+                               "analysis leaves it out.");
     }
     return w;
 }
