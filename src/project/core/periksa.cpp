@@ -507,12 +507,6 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
     const bool ada_permukaan = !antarmuka.empty() && panjang(kunci(antarmuka[0], "points")) >= 2;
     if (!ada_permukaan) out.push_back("Geometry: the ground surface needs at least two points.");
 
-    // The model edges: a model whose left edge is not left of its right edge has no width,
-    // and a swapped pair is a typing slip better reported than silently reordered.
-    if (const double xa = angka(kunci(g, "x_min")), xb = angka(kunci(g, "x_max")); !(xa < xb))
-        out.push_back("Geometry: the left edge of the model (x_min = " + teks_g(xa) +
-                      ") must lie left of its right edge (x_max = " + teks_g(xb) + ").");
-
     // 2. Interfaces.
     periksa_antarmuka(g, antarmuka, out);
 
