@@ -543,8 +543,9 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
     const std::string& jenis_air = teks(kunci(air, "type"));
     periksa_garis_air(air, jenis_air, perm, out);
 
-    // 12. Reinforcement and surcharges inside the model.
-    const double x0 = angka(kunci(g, "x_min")), x1 = angka(kunci(g, "x_max"));
+    // 12. Reinforcement and surcharges inside the model: from its left edge to its right one,
+    // the pair read in either order as everywhere else, so a swapped pair holds the same rows.
+    const auto [x0, x1] = tepi_kiri_kanan(g);
     const Json& perkuatan = kunci(project, "reinforcement");
     const Json& beban = kunci(project, "loads");
     periksa_dalam_model(perkuatan, beban, x0, x1, out);

@@ -203,6 +203,16 @@ TEST(Issues, ModelEdgesInEitherOrderAndEqual) {
         EXPECT_EQ(issues(p), k.temuan) << k.nama;
         EXPECT_EQ(p["geometry"]["x_min"].get<double>(), k.x_min) << k.nama;  // kept as given
     }
+    // Rows inside the model are held to the same edges: from the left edge to the right one.
+    for (const auto& [x_min, x_max] : {std::pair{-10.0, 50.0}, std::pair{50.0, -10.0}}) {
+        Json p = example_project("slope");
+        p["geometry"]["x_min"] = x_min;
+        p["geometry"]["x_max"] = x_max;
+        p["reinforcement"]["anchors"] = Json::array({Json{{"x", 50.0}}, Json{{"x", 51.0}}});
+        p["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"x1", -10.0}, {"x2", 20.0}}});
+        EXPECT_EQ(issues(p), std::vector<std::string>{"Reinforcement: anchor 2 lies outside the model (-10 \u2013 50)."})
+            << x_min;
+    }
     // A swapped base box is rebuilt as the ordered one.
     Json urut = new_project(), tukar = new_project();
     urut["geometry"]["x_min"] = -12.25;
