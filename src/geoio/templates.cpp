@@ -3,6 +3,7 @@
 #include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
 #include "project/core/json_access.hpp"
+#include "project/core/kotak.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -135,7 +136,10 @@ Json air_tanpa(const Json&, const Json&) {
 
 Json air_horizontal(const Json& v, const Json& geo) {
     const double e = nilai(v, "elevasi");
-    return air_gwt({{nilai(geo, "x_min"), e}, {nilai(geo, "x_max"), e}});
+    // From the left edge to the right one, whichever of x_min and x_max holds it: a water
+    // table listed right to left would not be the model's water table.
+    const auto [kiri, kanan] = project::tepi_kiri_kanan(geo);
+    return air_gwt({{kiri, e}, {kanan, e}});
 }
 
 Json air_ikut_lereng(const Json& v, const Json& geo) {
@@ -152,7 +156,7 @@ Json air_ikut_lereng(const Json& v, const Json& geo) {
 
 Json air_luar(const Json& v, const Json& geo) {
     const double hw = nilai(v, "luar"), hi = nilai(v, "dalam");
-    const double x_min = nilai(geo, "x_min"), x_max = nilai(geo, "x_max");
+    const auto [x_min, x_max] = project::tepi_kiri_kanan(geo);  // left edge first, the pair in either order
     const Polyline tanah = permukaan(geo);
     std::vector<double> xs(401);
     for (int i = 0; i <= 400; ++i) xs[i] = x_min + (i * (x_max - x_min)) / 400;

@@ -230,8 +230,10 @@ Bagian bagian_geometri(const Json& p, const Json& hasil, const std::optional<std
     const Json& g = kunci(p, "geometry");
     std::vector<Blok> blok;
     std::vector<std::vector<Sel>> ext;
-    ext.push_back(baris2("Model left x", _n(angka(kunci(g, "x_min")) * s.fl) + " " + s.ul));
-    ext.push_back(baris2("Model right x", _n(angka(kunci(g, "x_max")) * s.fl) + " " + s.ul));
+    // The left edge is the smaller of x_min and x_max, whichever holds it.
+    const auto [kiri, kanan] = tepi_kiri_kanan(g);
+    ext.push_back(baris2("Model left x", _n(kiri * s.fl) + " " + s.ul));
+    ext.push_back(baris2("Model right x", _n(kanan * s.fl) + " " + s.ul));
     ext.push_back(baris2("Model bottom elevation", _n(angka(kunci(g, "bottom")) * s.fl) + " " + s.ul));
     blok.push_back(blok_tabel("Model extent", {"Item", "Value"}, std::move(ext)));
     const Json& ifs = daftar(kunci(g, "interfaces"));

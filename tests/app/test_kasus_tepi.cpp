@@ -5,12 +5,14 @@
 // its report name the one they miss; a write that fails on a full disk is told in the
 // operating system's own words; and the commands' own rules (findings, faults, results, batch,
 // set, delete, settings). Each row holds the rule in words against what the program answers.
+#include "app/mcp_alat.hpp"
 #include "app/session.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/core/konversi.hpp"
 #include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/folder_uji.hpp"
 #include "project/pengguna/pengaturan.hpp"
 #include "project/pengguna_uji.hpp"
@@ -19,7 +21,10 @@
 
 #include <sys/resource.h>
 
+#include <bit>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -371,4 +376,94 @@ TEST_F(KasusPerintah, TheRuleInWordsAgainstTheCommands) {
         }
         EXPECT_EQ(keluar, b.harap) << b.aturan;
     }
+}
+
+namespace {
+
+// The slope example's model edges given by one door, in the order the door takes them.
+using Pintu = std::function<void(Session&, double x_min, double x_max, const std::string& file)>;
+
+}  // namespace
+
+// The model edges in either order at every door: a swapped pair is taken as given and stored
+// so, and the section, its findings and the factor of safety are those of the ordered pair, bit
+// for bit. Equal edges are taken where the layers still make a section.
+TEST_F(KasusTepi, ModelEdgesInEitherOrderAtEveryDoor) {
+    const std::string file = (dir / "tepi.kvrno").string();
+    const auto atur = [](Session& s, const std::string& k, double v) {
+        const Reply r = s.command("set geometry." + k + " " + project::teks_g(v));
+        EXPECT_TRUE(r.ok) << k << " " << v << ": " << r.text;
+    };
+    const std::pair<const char*, Pintu> pintu[] = {
+        {"command language, free interfaces",
+         [&](Session& s, double a, double b, const std::string&) {
+             s.new_("slope");
+             atur(s, "x_min", a);
+             atur(s, "x_max", b);
+         }},
+        {"command language, base box built from a new project",
+         [&](Session& s, double a, double b, const std::string&) {
+             s.new_("blank");
+             for (const char* baris :
+                  {"edit materials 1 name=\"Clayey fill\" gamma=18.5 gamma_sat=19.5 c=8 phi=24",
+                   "add materials name=\"Stiff clay\" gamma=19 gamma_sat=20 c=15 phi=26"})
+                 EXPECT_TRUE(s.command(baris).ok) << baris;
+             atur(s, "x_min", a);
+             atur(s, "x_max", b);
+             for (const char* baris :
+                  {"set geometry.base.top -3", "set geometry.base.layers.1 12", "set assign.1 Stiff clay",
+                   "add regions name=Fill material=\"Clayey fill\" points=\"-10,-3;50,-3;50,8;25,8;10,0;-10,0\"",
+                   "set analysis.circle.xc 14", "set analysis.circle.yc 20", "set analysis.circle.R 21"})
+                 EXPECT_TRUE(s.command(baris).ok) << baris;
+         }},
+        {"MCP",
+         [&](Session& s, double a, double b, const std::string&) {
+             s.new_("slope");
+             const app::mcp::GantiSession ganti(s);
+             const app::mcp::Alat* alat = app::mcp::cari_alat("kavreno_model");
+             ASSERT_NE(alat, nullptr);
+             for (const auto& [k, v] : {std::pair{"x_min", a}, std::pair{"x_max", b}}) {
+                 const Json r = app::mcp::panggil(
+                     *alat, app::mcp::ikat(*alat, Json{{"action", "set"}, {"target", std::string("geometry.") + k},
+                                                       {"value", project::teks_g(v)}}));
+                 EXPECT_EQ(r.at("ok"), true) << r.dump();
+             }
+         }},
+        {"file open",
+         [&](Session& s, double a, double b, const std::string& f) {
+             Json p = project::example_project("slope");
+             p["geometry"]["x_min"] = a;
+             p["geometry"]["x_max"] = b;
+             project::save_project(p, f);
+             const Reply r = s.command("open \"" + f + "\"");
+             EXPECT_TRUE(r.ok) << r.text;
+         }},
+    };
+    for (const auto& [nama, buka] : pintu) {
+        SCOPED_TRACE(nama);
+        Session urut, tukar;
+        buka(urut, -10.0, 50.0, file);
+        buka(tukar, 50.0, -10.0, file);
+        EXPECT_EQ(tukar.project()["geometry"]["x_min"].get<double>(), 50.0);  // stored as given
+        EXPECT_EQ(tukar.project()["geometry"]["x_max"].get<double>(), -10.0);
+        EXPECT_EQ(tukar.project()["geometry"]["interfaces"], urut.project()["geometry"]["interfaces"]);
+        EXPECT_EQ(tukar.command("check").text, "Ready to run.");
+        const double f_urut = urut.run()["F"].get<double>(), f_tukar = tukar.run()["F"].get<double>();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(f_tukar), std::bit_cast<std::uint64_t>(f_urut));
+    }
+
+    // Equal edges: the free layers keep their section (both bottom corners at one abscissa),
+    // while a base box of no width leaves no ground surface and the edit is refused.
+    Session bebas;
+    bebas.new_("slope");
+    atur(bebas, "x_min", 50.0);
+    EXPECT_EQ(bebas.command("check").text, "Ready to run.");
+    EXPECT_TRUE(std::isfinite(bebas.run()["F"].get<double>()));
+    Session kotak;
+    kotak.new_("blank");
+    const Json sebelum = kotak.project();
+    const Reply r = kotak.command("set geometry.x_min 40");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, "Geometry: the ground surface needs at least two points.");
+    EXPECT_EQ(kotak.project(), sebelum);
 }

@@ -177,6 +177,10 @@ TEST(Templates, WaterBuilders) {
         EXPECT_EQ(w["type"], "gwt");
         sama(titik(w["points"]), k.titik);
         EXPECT_EQ(geo, salinan);
+        // The model edges in either order: a swapped pair is the same model and its water.
+        Json tukar = geo;
+        std::swap(tukar["x_min"], tukar["x_max"]);
+        sama(titik(t.bangun(v, tukar)["points"]), k.titik);
     }
 }
 

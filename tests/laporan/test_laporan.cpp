@@ -219,6 +219,18 @@ TEST(ReportComposition, GeometryAndSoils) {
     EXPECT_EQ(s.blocks.at(2).judul, "Assignment");
 }
 
+// The model edges in either order: the report's left edge is the smaller of the pair.
+TEST(ReportComposition, ModelExtentOfASwappedPair) {
+    Json urut = example_project(), tukar = example_project();
+    std::swap(tukar["geometry"]["x_min"], tukar["geometry"]["x_max"]);
+    const Laporan a = susun(urut, Json()), b = susun(tukar, Json());
+    for (const char* baris : {"Model left x", "Model right x", "Model bottom elevation"})
+        EXPECT_EQ(nilai(tabel(bagian(b, "geometry"), "Model extent"), baris),
+                  nilai(tabel(bagian(a, "geometry"), "Model extent"), baris))
+            << baris;
+    EXPECT_EQ(nilai(tabel(bagian(b, "geometry"), "Model extent"), "Model left x"), "-10.000 m");
+}
+
 TEST(ReportComposition, ReinforcementRows) {
     Json p = new_project();
     auto& r = p["reinforcement"];

@@ -810,10 +810,11 @@ Titik perpanjang_perkuatan(const Json& p, Titik a, Titik b) {
     const double L = std::sqrt(dx * dx + dy * dy);
     if (L <= 0.0) throw kavreno::UserError("The two points of the reinforcement must differ.");
     const Json& g = kunci(p, "geometry");
-    const double x_min = angka(kunci(g, "x_min"));
-    const double x_max = angka(kunci(g, "x_max"));
+    // The end that reaches no ground goes to the model edge it points to: the left edge
+    // is the smaller of the pair, whichever of x_min and x_max holds it.
+    const auto [kiri, kanan] = tepi_kiri_kanan(g);
     const double dasar = angka(kunci(g, "bottom"));
-    const double jauh = 4.0 * (std::fabs(x_max - x_min) + std::fabs(dasar) + 10.0);
+    const double jauh = 4.0 * (std::fabs(kanan - kiri) + std::fabs(dasar) + 10.0);
     const Titik ujung{a.x + dx / L * jauh, a.y + dy / L * jauh};
 
     const geos::Geom sinar = geos::garis({a, ujung});
@@ -833,7 +834,7 @@ Titik perpanjang_perkuatan(const Json& p, Titik a, Titik b) {
     }
     if (terbaik) return *terbaik;
 
-    const double xb = dx < 0.0 ? x_min : x_max;
+    const double xb = dx < 0.0 ? kiri : kanan;
     if (std::fabs(dx) < 1e-12)
         throw kavreno::UserError("A vertical reinforcement does not reach the ground surface in this direction.");
     const double t = (xb - a.x) / dx;

@@ -74,14 +74,6 @@ Json garis_dok(const Polyline& pts) {
     return out;
 }
 
-// The model edges as numbers, the smaller first.
-std::pair<double, double> tepi_urut(const Json& g) {
-    double a = angka(kunci(g, "x_min"));
-    double b = angka(kunci(g, "x_max"));
-    if (b < a) std::swap(a, b);
-    return {a, b};
-}
-
 // What the rebuild and the gap check share: the base top, the edges, the bottom.
 struct Kotak {
     double z0;
@@ -96,7 +88,7 @@ Kotak baca_kotak(const Json& p) {
     const Json* top = cari(base, "top");
     Kotak k{};
     k.z0 = top ? angka(*top) : 0.0;
-    std::tie(k.x0, k.x1) = tepi_urut(g);
+    std::tie(k.x0, k.x1) = tepi_kiri_kanan(g);
     double jumlah = 0.0;
     for (const Json& t : daftar(kunci(base, "layers"))) jumlah = jumlah + angka(t);
     k.bawah = k.z0 - jumlah;
@@ -175,6 +167,13 @@ std::shared_ptr<const Badan> badan_kotak(const Json& p, double x0, double x1, do
 }  // namespace
 
 // ---------------------------------------------------------------- queries
+
+std::pair<double, double> tepi_kiri_kanan(const Json& g) {
+    double a = angka(kunci(g, "x_min"));
+    double b = angka(kunci(g, "x_max"));
+    if (b < a) std::swap(a, b);
+    return {a, b};
+}
 
 bool ada_dasar(const Json& p) {
     if (!p.is_object()) return false;
@@ -627,7 +626,7 @@ bool susun_geometri_dengan(Json& p, std::optional<Json>* lama) {
     const double z0 = top ? angka(*top) : 0.0;
     std::vector<double> ts;
     for (const Json& t : daftar(kunci(base, "layers"))) ts.push_back(angka(t));
-    const auto [x0, x1] = tepi_urut(g);
+    const auto [x0, x1] = tepi_kiri_kanan(g);
 
     double jumlah = 0.0;
     for (double t : ts) jumlah = jumlah + t;
@@ -1138,7 +1137,7 @@ std::vector<Calon> susun_lubang(std::vector<Calon> calon, const std::vector<Entr
 Json& ke_kotak(Json& p) {
     if (ada_dasar(p)) return p;
     const Json& g = kunci(p, "geometry");
-    const auto [x0, x1] = tepi_urut(g);
+    const auto [x0, x1] = tepi_kiri_kanan(g);
     const Polyline perm = polyline(kunci(item(daftar(kunci(g, "interfaces")), 0), "points"));
     const double z0 = dasar_atas(perm, x0, x1);
     const double bawah = angka(kunci(g, "bottom"));

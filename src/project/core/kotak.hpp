@@ -10,9 +10,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kavreno::project {
+
+// The model edges of a geometry record, left first: x_min and x_max read in either order,
+// the smaller being the left edge (one and the same value when they are equal). A swapped
+// pair is the same model as the ordered one; the stored values are never reordered.
+std::pair<double, double> tepi_kiri_kanan(const Json& geometry);
 
 // Whether the project is in the base-box form: geometry.base is a record whose layers
 // is present and not empty. Never fails; anything else answers false.

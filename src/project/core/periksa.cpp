@@ -507,12 +507,6 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
     const bool ada_permukaan = !antarmuka.empty() && panjang(kunci(antarmuka[0], "points")) >= 2;
     if (!ada_permukaan) out.push_back("Geometry: the ground surface needs at least two points.");
 
-    // The model edges: a model whose left edge is not left of its right edge has no width,
-    // and a swapped pair is a typing slip better reported than silently reordered.
-    if (const double xa = angka(kunci(g, "x_min")), xb = angka(kunci(g, "x_max")); !(xa < xb))
-        out.push_back("Geometry: the left edge of the model (x_min = " + teks_g(xa) +
-                      ") must lie left of its right edge (x_max = " + teks_g(xb) + ").");
-
     // 2. Interfaces.
     periksa_antarmuka(g, antarmuka, out);
 
@@ -552,8 +546,9 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
     const std::string& jenis_air = teks(kunci(air, "type"));
     periksa_garis_air(air, jenis_air, perm, out);
 
-    // 12. Reinforcement and surcharges inside the model.
-    const double x0 = angka(kunci(g, "x_min")), x1 = angka(kunci(g, "x_max"));
+    // 12. Reinforcement and surcharges inside the model: from its left edge to its right one,
+    // the pair read in either order as everywhere else, so a swapped pair holds the same rows.
+    const auto [x0, x1] = tepi_kiri_kanan(g);
     const Json& perkuatan = kunci(project, "reinforcement");
     const Json& beban = kunci(project, "loads");
     periksa_dalam_model(perkuatan, beban, x0, x1, out);

@@ -67,7 +67,7 @@ IndeksSnap kumpulkan(const Json& p, std::string_view tujuan) {
     }
     const Polyline S = permukaan_tahap(p);
     const auto ys = [&](double x) { return engine::y_polyline(S, x); };
-    const double x_min = angka(kunci(g, "x_min")), x_max = angka(kunci(g, "x_max"));
+    const auto [x_min, x_max] = tepi_kiri_kanan(g);  // left edge first, the pair in either order
     const double bawah = angka(kunci(g, "bottom"));
     garis({{x_min, bawah}, {x_max, bawah}});
     // Redrawing the ground surface: its side edges go with it, the base stays.

@@ -683,8 +683,11 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const Q
     const Json& ifcs = kunci(g, "interfaces");
     const auto tanah0 = titik_dok(kunci(item(ifcs, 0), "points"));
     if (tanah0.empty()) throw IndexError("The ground surface has no points.");
-    const double x_min = angka(kunci(g, "x_min")), x_max = angka(kunci(g, "x_max")), bawah = angka(kunci(g, "bottom"));
-    _item(scene, _path({{x_min, tanah0.front().second}, {x_min, bawah}, {x_max, bawah}, {x_max, tanah0.back().second}}),
+    // The box runs down the left edge, along the bottom and up the right edge, whichever
+    // of x_min and x_max holds the left edge.
+    const auto [kiri, kanan] = project::tepi_kiri_kanan(g);
+    const double bawah = angka(kunci(g, "bottom"));
+    _item(scene, _path({{kiri, tanah0.front().second}, {kiri, bawah}, {kanan, bawah}, {kanan, tanah0.back().second}}),
           pena(warna(TOKEN("interface")), 0.75), std::nullopt, 3);
     std::int64_t i = 0;
     for (const Json& ifc : daftar(ifcs)) {

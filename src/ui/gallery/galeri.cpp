@@ -4,6 +4,7 @@
 
 #include "dasar/errors.hpp"
 #include "project/core/json_access.hpp"
+#include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
 #include "ui/bound/bound_form.hpp"
 #include "ui/bound/widgets.hpp"
@@ -84,8 +85,7 @@ QPixmap _ikon(const Json& geo, const Json* air, QSize size) {
 
     std::vector<std::vector<Titik2D>> lapis;
     for (const Json& i : ifs) lapis.push_back(titik_dok(project::kunci(i, "points")));
-    const double x_min = project::angka(project::kunci(geo, "x_min"));
-    const double x_max = project::angka(project::kunci(geo, "x_max"));
+    const auto [x_min, x_max] = project::tepi_kiri_kanan(geo);  // the pair in either order
     const double bottom = project::angka(project::kunci(geo, "bottom"));
     std::vector<Titik2D> air_pts;
     if (air != nullptr) air_pts = titik_dok(project::kunci(*air, "points"));

@@ -1735,11 +1735,16 @@ TEST(PerpanjangPerkuatan, ToTheGroundOrTheSideEdge) {
         {{5, 10}, {0, 10}, {40, 10}},   // along the flat ground: no candidate
         {{20, 10}, {10, 10}, {40, 10}}, // touching only at a itself
     };
-    for (const Kasus& k : kasus) {
-        const Titik t = perpanjang_perkuatan(p, k.a, k.b);
-        EXPECT_BITS_EQ(t.x, k.harap.x) << k.a.x << "," << k.a.y;
-        EXPECT_BITS_EQ(t.y, k.harap.y) << k.a.x << "," << k.a.y;
-    }
+    // The edges in either order: the smaller is the left edge.
+    Json tukar = p;
+    std::swap(tukar["geometry"]["x_min"], tukar["geometry"]["x_max"]);
+    ASSERT_GT(tukar["geometry"]["x_min"].get<double>(), tukar["geometry"]["x_max"].get<double>());
+    for (const Json* q : {&p, static_cast<const Json*>(&tukar)})
+        for (const Kasus& k : kasus) {
+            const Titik t = perpanjang_perkuatan(*q, k.a, k.b);
+            EXPECT_BITS_EQ(t.x, k.harap.x) << k.a.x << "," << k.a.y;
+            EXPECT_BITS_EQ(t.y, k.harap.y) << k.a.x << "," << k.a.y;
+        }
     EXPECT_EQ(pesan([&] { perpanjang_perkuatan(p, {25, 5}, {25, 0}); }),
               "A vertical reinforcement does not reach the ground surface in this direction.");
     EXPECT_EQ(pesan([&] { perpanjang_perkuatan(p, {3, 4}, {3, 4}); }), "The two points of the reinforcement must differ.");

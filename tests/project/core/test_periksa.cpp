@@ -176,32 +176,50 @@ TEST(Issues, DamagedDocumentsRaiseTheirKind) {
     EXPECT_THROW(issues(r), kavreno::KeyError);
 }
 
-TEST(Issues, ModelEdgesMustRunLeftToRight) {
+// The model edges are read in either order, the smaller being the left edge: a swapped pair
+// is the same model and gives the same findings. Equal edges leave the free layers a section
+// whose bottom corners share one abscissa; a base box of no width has no ground surface.
+TEST(Issues, ModelEdgesInEitherOrderAndEqual) {
     const struct {
+        const char* nama;
+        const char* contoh;  // example project, or nullptr for a new (base-box) project
         double x_min, x_max;
-        const char* temuan;  // nullptr: no finding about the edges
+        std::vector<std::string> temuan;
     } kasus[] = {
-        {50.0, 40.0, "Geometry: the left edge of the model (x_min = 50) must lie left of its right edge (x_max = 40)."},
-        {40.0, 40.0, "Geometry: the left edge of the model (x_min = 40) must lie left of its right edge (x_max = 40)."},
-        {-2.5, -12.25,
-         "Geometry: the left edge of the model (x_min = -2.5) must lie left of its right edge (x_max = -12.25)."},
-        {0.0, 40.0, nullptr},
-        {39.999, 40.0, nullptr},
+        {"free interfaces, ordered", "slope", -10.0, 50.0, {}},
+        {"free interfaces, swapped", "slope", 50.0, -10.0, {}},
+        {"free interfaces, equal", "slope", 50.0, 50.0, {}},
+        {"water example, swapped", "water", 60.0, 0.0, {}},
+        {"base box, ordered", nullptr, 0.0, 40.0, {}},
+        {"base box, swapped", nullptr, 40.0, 0.0, {}},
+        {"base box, swapped and negative", nullptr, -2.5, -12.25, {}},
+        {"base box, equal", nullptr, 40.0, 40.0, {"Geometry: the ground surface needs at least two points."}},
     };
     for (const auto& k : kasus) {
-        Json p = new_project();
+        Json p = k.contoh ? example_project(k.contoh) : new_project();
         p["geometry"]["x_min"] = k.x_min;
         p["geometry"]["x_max"] = k.x_max;
-        const auto t = issues(p);
-        const auto tepi = std::count_if(t.begin(), t.end(),
-                                        [](const std::string& s) { return s.rfind("Geometry: the left edge", 0) == 0; });
-        if (k.temuan) {
-            EXPECT_TRUE(ada(t, k.temuan)) << k.x_min << " " << k.x_max;
-            EXPECT_EQ(tepi, 1);
-        } else {
-            EXPECT_EQ(tepi, 0) << k.x_min << " " << k.x_max;
-        }
+        susun_geometri(p);
+        EXPECT_EQ(issues(p), k.temuan) << k.nama;
+        EXPECT_EQ(p["geometry"]["x_min"].get<double>(), k.x_min) << k.nama;  // kept as given
     }
+    // Rows inside the model are held to the same edges: from the left edge to the right one.
+    for (const auto& [x_min, x_max] : {std::pair{-10.0, 50.0}, std::pair{50.0, -10.0}}) {
+        Json p = example_project("slope");
+        p["geometry"]["x_min"] = x_min;
+        p["geometry"]["x_max"] = x_max;
+        p["reinforcement"]["anchors"] = Json::array({Json{{"x", 50.0}}, Json{{"x", 51.0}}});
+        p["loads"]["surcharges"] = Json::array({Json{{"type", "strip"}, {"x1", -10.0}, {"x2", 20.0}}});
+        EXPECT_EQ(issues(p), std::vector<std::string>{"Reinforcement: anchor 2 lies outside the model (-10 \u2013 50)."})
+            << x_min;
+    }
+    // A swapped base box is rebuilt as the ordered one.
+    Json urut = new_project(), tukar = new_project();
+    urut["geometry"]["x_min"] = -12.25;
+    urut["geometry"]["x_max"] = -2.5;
+    tukar["geometry"]["x_min"] = -2.5;
+    tukar["geometry"]["x_max"] = -12.25;
+    EXPECT_EQ(susun_geometri(tukar)["geometry"]["interfaces"], susun_geometri(urut)["geometry"]["interfaces"]);
 }
 
 // Each embankment is held to the ground that the earthwork before it left (the stored

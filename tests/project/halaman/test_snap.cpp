@@ -55,6 +55,18 @@ TEST(Kumpulkan, GroundEdgesAndInterfacesInOrder) {
         EXPECT_GE(hitung(ix.potong, t), 1u) << t.x << ", " << t.y;
 }
 
+// Model edges in either order: the swapped pair is the same model, its index the same.
+TEST(Kumpulkan, ModelEdgesInEitherOrder) {
+    Json tukar = lereng();
+    std::swap(tukar["geometry"]["x_min"], tukar["geometry"]["x_max"]);
+    for (const char* tujuan : {"", "interface:0"}) {
+        const IndeksSnap a = kumpulkan(lereng(), tujuan), b = kumpulkan(tukar, tujuan);
+        EXPECT_EQ(b.titik, a.titik) << tujuan;
+        EXPECT_EQ(b.segmen, a.segmen) << tujuan;
+        EXPECT_EQ(b.potong, a.potong) << tujuan;
+    }
+}
+
 TEST(Kumpulkan, RedrawnGroundTakesItsEdgesAlong) {
     IndeksSnap ix = kumpulkan(lereng(), "interface:0");
     EXPECT_EQ(ix.titik, (Polyline{{-10, -3}, {50, -3}, {-10, -15}, {50, -15}}));

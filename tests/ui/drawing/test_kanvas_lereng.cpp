@@ -339,6 +339,24 @@ TEST(GambarProyek, ExampleLayersAndLabels) {
         if (it->zValue() == 40 && qgraphicsitem_cast<QGraphicsPolygonItem*>(it)) { EXPECT_EQ(it->pos(), P(6, 5)); }
 }
 
+// The model edges in either order: a swapped pair draws the same model, its box down the
+// left edge, along the bottom and up the right edge.
+TEST(GambarProyek, ModelEdgesInEitherOrderDrawTheSameModel) {
+    const auto jalur = [](const Json& p) {
+        QGraphicsScene s;
+        gambar_proyek(s, p);
+        std::vector<std::pair<double, QPainterPath>> out;
+        for (QGraphicsItem* it : s.items(Qt::AscendingOrder))
+            if (auto* b = qgraphicsitem_cast<QGraphicsPathItem*>(it)) out.emplace_back(b->zValue(), b->path());
+        return out;
+    };
+    Json tukar = contoh();
+    std::swap(tukar["geometry"]["x_min"], tukar["geometry"]["x_max"]);
+    const auto a = jalur(contoh()), b = jalur(tukar);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b);
+}
+
 TEST(GambarProyek, InterfaceLabelsInDisplayUnits) {
     QGraphicsScene s;
     Json p = contoh();

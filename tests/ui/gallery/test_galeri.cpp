@@ -70,6 +70,14 @@ TEST(Ikon, SectionKeepsItsProportionsInsideTheMargin) {
     }
 }
 
+// The model edges in either order: a swapped pair draws the same section, its last layer
+// closed along the bottom from the left edge to the right one.
+TEST(Ikon, ModelEdgesInEitherOrder) {
+    Json tukar = kotak(100, 10);
+    std::swap(tukar["x_min"], tukar["x_max"]);
+    EXPECT_EQ(_ikon(tukar).toImage(), _ikon(kotak(100, 10)).toImage());
+}
+
 TEST(Ikon, GroundAndWaterLinesInTheirColours) {
     // The ground 9 m above the base lies at pixel row 30.5, the water 5 m above at 32.5:
     // the 1.2 px lines cover rows 30 and 32 whole.

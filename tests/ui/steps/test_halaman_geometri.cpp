@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 using namespace kavreno::ui;
 using kavreno::project::Json;
 
@@ -264,6 +267,41 @@ TEST(LayersStep, OkTakesTheTextOfAnOpenCellEditor) {
     d->accept();
     ASSERT_EQ(h.diterapkan.size(), 1u);
     EXPECT_EQ(h.diterapkan[0]["geometry"]["base"]["layers"], Json::array({4.0, 5.0}));
+}
+
+// The model edges typed in either order: a swapped pair is applied as typed and builds the
+// ordered pair's section; equal edges leave a base box of no width, refused in words.
+TEST(LayersStep, ModelEdgesInEitherOrder) {
+    const struct {
+        const char* x_min;
+        std::optional<std::string> tolak;
+    } kasus[] = {{"100", std::nullopt},
+                 // The rebuilt ground of a box of no width is one point, which no file can hold.
+                 {"40", "geometry.interfaces.1.points: a line of two points [x, y] or more is required."}};
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.x_min);
+        TuanUji h;
+        const Json sebelum = h.proyek;
+        auto d = h.buka("layers");
+        QLineEdit* ed = d->findChild<QLineEdit*>(QStringLiteral("input_x_min"));
+        ASSERT_TRUE(ed);
+        ed->setText(QString::fromUtf8(k.x_min));
+        d->accept();
+        if (k.tolak) {
+            EXPECT_EQ(d->error->text().toStdString(), *k.tolak);
+            EXPECT_TRUE(h.diterapkan.empty());
+            EXPECT_EQ(h.proyek, sebelum);
+            continue;
+        }
+        ASSERT_EQ(h.diterapkan.size(), 1u) << d->error->text().toStdString();
+        EXPECT_EQ(h.proyek["geometry"]["x_min"].get<double>(), 100.0);
+        EXPECT_EQ(h.proyek["geometry"]["x_max"].get<double>(), 40.0);
+        Json urut = sebelum;
+        urut["geometry"]["x_min"] = 40.0;
+        urut["geometry"]["x_max"] = 100.0;
+        kavreno::project::susun_geometri(urut);
+        EXPECT_EQ(h.proyek["geometry"]["interfaces"], urut["geometry"]["interfaces"]);
+    }
 }
 
 // Both steps convert a free-interface project in their draft at once, say so, preview it,

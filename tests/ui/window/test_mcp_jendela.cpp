@@ -126,6 +126,24 @@ TEST(McpJendela, AChangeBecomesOneStepOfTheWindow) {
     EXPECT_EQ(intip(w).undo_stack.size(), 1u);
 }
 
+// The model edges sent over the bridge in either order: the window takes a swapped pair as
+// given, builds the ordered pair's section and runs it to the ordered pair's factor of safety.
+TEST(McpJendela, ModelEdgesInEitherOrder) {
+    const Json p = kavreno::project::example_project("slope");
+    MainWindow urut(&p), tukar(&p);
+    for (const auto& [k, v] : {std::pair{"x_min", "50"}, std::pair{"x_max", "-10"}}) {
+        const Json r = intip(tukar)._mcp_alat(
+            "kavreno_model", Json{{"action", "set"}, {"target", std::string("geometry.") + k}, {"value", v}}, 0);
+        EXPECT_EQ(r["ok"], true) << r.dump();
+    }
+    EXPECT_EQ(tukar.proyek_terbuka()["geometry"]["x_min"].get<double>(), 50.0);
+    EXPECT_EQ(tukar.proyek_terbuka()["geometry"]["x_max"].get<double>(), -10.0);
+    const Json a = intip(urut)._mcp_alat("kavreno_run", Json::object(), 0);
+    const Json b = intip(tukar)._mcp_alat("kavreno_run", Json::object(), 0);
+    ASSERT_EQ(b["ok"], true) << b.dump();
+    EXPECT_EQ(b["data"]["F"].get<double>(), a["data"]["F"].get<double>());
+}
+
 // Opened over MCP in the window, a file whose derived section open rebuilt says so in the
 // reply and in the window's Command Line; a name change sent after it keeps the section
 // open gave.
