@@ -513,6 +513,10 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
         out.push_back("Geometry: the left edge of the model (x_min = " + teks_g(xa) +
                       ") must lie left of its right edge (x_max = " + teks_g(xb) + ").");
 
+    // The base box: numbers beyond what the section can hold give no section at all, and
+    // the derived interfaces read below are those the project held before them.
+    for (std::string& s : temuan_kotak_pita(project)) out.push_back(std::move(s));
+
     // 2. Interfaces.
     periksa_antarmuka(g, antarmuka, out);
 
