@@ -513,10 +513,6 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
         out.push_back("Geometry: the left edge of the model (x_min = " + teks_g(xa) +
                       ") must lie left of its right edge (x_max = " + teks_g(xb) + ").");
 
-    // The base box: numbers beyond what the section can hold give no section at all, and
-    // the derived interfaces read below are those the project held before them.
-    for (std::string& s : temuan_kotak_pita(project)) out.push_back(std::move(s));
-
     // 2. Interfaces.
     periksa_antarmuka(g, antarmuka, out);
 
@@ -540,6 +536,11 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
 
     // 7. Polygon interfaces.
     periksa_region(project, ids, out);
+
+    // The base box: numbers beyond what the section can hold give no section at all (the
+    // derived interfaces read by the checks are those the project held before them), and a box the
+    // band leaves wholly out gives the section none of its soil.
+    for (std::string& s : temuan_kotak_pita(project)) out.push_back(std::move(s));
 
     // 8. Gaps under polygon interfaces.
     for (std::string& s : _celah_region(project)) out.push_back(std::move(s));
