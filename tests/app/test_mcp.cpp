@@ -184,7 +184,7 @@ TEST_F(Mcp, BaseLayersBeyondTheReachAreRefusedInWords) {
         {J(R"({"tool": "kavreno_command", "args": {"command": "layer add 1e307"}})"),
          "Geometry: the bottom of base layer 3 (z = -1e+307)" + jauh + "make the layers thinner."},
         {J(R"({"tool": "kavreno_model", "args": {"action": "set", "target": "geometry.base.top", "value": "-1e300"}})"),
-         "Geometry: the top of the base layers (z = -1e+300)" + jauh + "lower it."},
+         "Geometry: the top of the base layers (z = -1e+300)" + jauh + "raise it."},
         {J(R"({"tool": "kavreno_model", "args": {"action": "set", "target": "geometry.x_max", "value": "2e15"}})"),
          "Geometry: the model width of the base layers (x_min = -10.0, x_max = 2000000000000000.0)" + jauh +
              "bring the model edges nearer."},

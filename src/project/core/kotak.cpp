@@ -260,7 +260,8 @@ std::vector<std::string> temuan_kotak_pita(const Json& p) {
         out.push_back("Geometry: the model width of the base layers (x_min = " + teks_angka(a->x_min) +
                       ", x_max = " + teks_angka(a->x_max) + ")" + jauh + "; bring the model edges nearer.");
     if (!dalam(a->z0, JANGKAUAN)) {
-        out.push_back("Geometry: the top of the base layers (z = " + teks_angka(a->z0) + ")" + jauh + "; lower it.");
+        out.push_back("Geometry: the top of the base layers (z = " + teks_angka(a->z0) + ")" + jauh +
+                      (a->z0 > 0 ? "; lower it." : "; raise it."));
     } else {
         for (std::size_t k = 0; k < a->z.size(); ++k)
             if (!dalam(a->z[k], JANGKAUAN)) {
@@ -274,7 +275,8 @@ std::vector<std::string> temuan_kotak_pita(const Json& p) {
     const double bawah = a->z.empty() ? a->z0 : a->z.back();
     if (bawah >= TINGGI_PITA || a->z0 <= -TINGGI_PITA)
         out.push_back("Geometry: the base layers (z = " + teks_angka(bawah) + " to " + teks_angka(a->z0) +
-                      ") lie wholly beyond the elevations the section keeps (\u00b110 000 000 m), so the section would hold none of their soil; bring the top of the layers nearer.");
+                      ") lie wholly beyond the elevations the section keeps (\u00b110 000 000 m), so the section "
+                      "would hold none of their soil; bring the top of the layers nearer.");
     return out;
 }
 
