@@ -61,7 +61,6 @@ Reply _c_add(Session& s, const Pos& pos, const Json& kv0) {
     _tanpa_sisa(pos, 1, USAGE_ADD);
     const std::string& table = pos[0];
     Json d = s._draft();
-    tolak_turunan(d, table);
     auto [rows, spec] = _rows(d, table);
     if (spec == &XY()) {
         Json rec = {{"x", 0.0}, {"y", 0.0}};
@@ -119,6 +118,7 @@ Reply _c_add(Session& s, const Pos& pos, const Json& kv0) {
         daftar(*rows).push_back(std::move(row));
     }
     const std::size_t n = rows->size();
+    tolak_turunan(d, table, s.system(), s.project());
     s._commit(std::move(d));
     return {"Added row " + std::to_string(n) + " to " + table + "."};
 }
@@ -128,7 +128,6 @@ Reply _c_edit(Session& s, const Pos& pos, const Json& kv) {
     _tanpa_sisa(pos, 2, USAGE_EDIT);
     const std::string& table = pos[0];
     Json d = s._draft();
-    tolak_turunan(d, table);
     auto [rows, spec] = _rows(d, table);
     const std::size_t i = _index(*rows, pos[1], table);
     if (spec == &XY()) {
@@ -142,6 +141,7 @@ Reply _c_edit(Session& s, const Pos& pos, const Json& kv) {
         _isi(*spec, row, kv, table);
         if (table == "earthwork" || table == "regions") nama_ke_id(d, row);
     }
+    tolak_turunan(d, table, s.system(), s.project());
     s._commit(std::move(d));
     return {"Edited " + table + " row " + std::to_string(i + 1) + "."};
 }
@@ -151,7 +151,6 @@ Reply _c_delete(Session& s, const Pos& pos, const Json&) {
     _tanpa_sisa(pos, 2, "delete <table> <row> (one row per command)");
     const std::string& table = pos[0];
     Json d = s._draft();
-    tolak_turunan(d, table);
     auto [rows, spec] = _rows(d, table);
     const std::size_t i = _index(*rows, pos[1], table);
     if (table == "materials") {
@@ -168,6 +167,7 @@ Reply _c_delete(Session& s, const Pos& pos, const Json&) {
     } else {
         rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(i));
     }
+    tolak_turunan(d, table, s.system(), s.project());
     s._commit(std::move(d));
     return {"Deleted " + table + " row " + std::to_string(i + 1) + "."};
 }

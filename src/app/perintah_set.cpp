@@ -233,7 +233,6 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
         return {path + " = " + daftar};
     }
 
-    tolak_turunan(d, path);
     tolak_nomor_aktif(path);
     tolak_kunci_berkas(path);
     if (nama_tabel_titik(path)) {
@@ -246,6 +245,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
         if (!awalan(path, "rigid.") && !awalan(path, "region.")) urut_titik(*pts);
         const std::size_t n = pts->size();
         (*rec)[key] = std::move(*pts);
+        tolak_turunan(d, path, s.system(), s.project());
         s._commit(std::move(d));
         return {path + " = " + std::to_string(n) + " point(s)"};
     }
@@ -314,6 +314,7 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     *cur = std::move(baru);
     if (gempa) kunci(d, "loads")["earthquake"] = true;
     if (cermin) samakan_salinan_aktif(d);
+    tolak_turunan(d, path, s.system(), s.project());
     s._commit(std::move(d));
     return {std::move(gema_baru)};
 }

@@ -4,10 +4,12 @@
 #include "project/core/teks_angka.hpp"
 #include "project/core/json_access.hpp"
 #include "project/core/gambar_bawaan.hpp"
+#include "project/core/kotak.hpp"
 #include "project/core/pakai_tanah.hpp"
 #include "project/core/units.hpp"
 #include "skema.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -371,6 +373,16 @@ void _beda(const Json& a, const Json& b, const std::string& path, const Json& d,
         if (beda_tabel(a, b, *tabel, d, out)) return;
     }
 
+    // The thicknesses of the base layers, the same number of them: each changed one is a line
+    // of its own, as `set geometry.base.layers.N` takes it. The Soil Layers table edits them
+    // one cell at a time, and a whole-list note would leave that edit, and the model bottom
+    // that follows from it, out of every replay.
+    if (path == "geometry.base.layers" && a.is_array() && b.is_array() && a.size() == b.size()) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            _beda(a[i], b[i], path + "." + teks_int(static_cast<std::int64_t>(i + 1)), d, out);
+        return;
+    }
+
     if (a.is_array() && b.is_array() && a.size() == b.size() && !path.empty()) {
         bool semua_rekam = true;
         for (std::size_t i = 0; i < a.size() && semua_rekam; ++i) semua_rekam = a[i].is_object() && b[i].is_object();
@@ -437,6 +449,28 @@ Json _normal(const Json& p) {
     return q;
 }
 
+namespace {
+
+// Whether a line sets data that a base-box project derives from its layers and soil polygons:
+// the model bottom and the interfaces' points. The commit takes such a line only where it
+// asks for what the rebuild already gives.
+bool baris_turunan(const std::string& l) {
+    const std::size_t a = l.find(' ');
+    if (a == std::string::npos) return false;
+    const std::string_view kata(l.data(), a);
+    std::string_view sisa(l.data() + a + 1, l.size() - a - 1);
+    sisa = sisa.substr(0, sisa.find(' '));
+    if (kata == "set" && (sisa == "geometry.bottom" || sisa == "geometry.interfaces" ||
+                          sisa.substr(0, 20) == "geometry.interfaces."))
+        return true;
+    if (kata != "set" && kata != "add" && kata != "edit" && kata != "delete") return false;
+    if (sisa.substr(0, 7) != "points.") return false;
+    const std::string_view n = sisa.substr(7);
+    return !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 std::pair<std::vector<std::string>, bool> perintah_setara(const Json& lama, const Json& baru,
                                                           const std::vector<std::string>& awal) {
     auto sistem_dari = [](const Json& p) {
@@ -456,6 +490,11 @@ std::pair<std::vector<std::string>, bool> perintah_setara(const Json& lama, cons
         PenjagaKonteks jaga(s0.project(), sistem);
         _beda(a, b, "", b, perintah);
     }
+    // In a base-box project the derived lines (the model bottom, the ground) come after the
+    // lines of the layers and polygons they follow from: the walk meets them first, where the
+    // replay would still hold the old section and refuse them.
+    if (ada_dasar(s0.project()) && ada_dasar(baru))
+        std::stable_partition(perintah.begin(), perintah.end(), [](const std::string& l) { return !baris_turunan(l); });
 
     const Json normal_baru = _normal(baru);
     auto coba = [&](const std::vector<std::string>& daftar_baris) {

@@ -1,6 +1,7 @@
 #include "skema.hpp"
 
 #include "kata_angka.hpp"
+#include "session.hpp"
 #include "project/core/teks_angka.hpp"
 #include "project/core/json_access.hpp"
 #include "project/core/kosakata.hpp"
@@ -317,20 +318,27 @@ std::pair<Json*, std::string> _point_table(Json& d, std::string_view name) {
     return {nullptr, ""};
 }
 
-void tolak_turunan(const Json& d, std::string_view nama) {
+void tolak_turunan(const Json& d, std::string_view nama, std::string_view system, const Json& baseline) {
     if (!ada_dasar(d)) return;
     const bool tabel = awal(nama, "points.") && nama.find('.', 7) == std::string_view::npos;
     const bool antarmuka = tabel || nama == "geometry.interfaces" ||
                            awal(nama, "geometry.interfaces.");
+    if (!antarmuka && nama != "geometry.bottom") return;
+    // The edit is taken when the rebuild gives the value asked for: it then changes nothing
+    // (the window journals these keys with the values its layers give them, and a replay of
+    // that journal must not stop there). Only a value the rebuild would drop is refused.
+    Json susun = d;
+    (void)kanon_tersusun(susun, system, baseline);
+    const std::string_view k = antarmuka ? "interfaces" : "bottom";
+    if (sama_nilai(kunci(kunci(d, "geometry"), k), kunci(kunci(susun, "geometry"), k))) return;
     if (antarmuka)
         throw CommandError("The interfaces of this project are built from its base layers and soil polygons, so " +
                            std::string(nama) +
                            " cannot be changed directly: shape the ground with a soil polygon (add regions "
                            "points=\"x,y;x,y;x,y\", edit region.N) or change the layers (layer top <z>, layer "
                            "thickness <n> <t>).");
-    if (nama == "geometry.bottom")
-        throw CommandError("The model bottom of this project follows from its base layers: change it with layer top "
-                           "<z> or layer thickness <n> <t>.");
+    throw CommandError("The model bottom of this project follows from its base layers: change it with layer top "
+                       "<z> or layer thickness <n> <t>.");
 }
 
 std::pair<Json*, const Fields*> _rows(Json& d, std::string_view name) {

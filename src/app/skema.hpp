@@ -72,8 +72,11 @@ std::pair<Json*, std::string> _point_table(Json& d, std::string_view name);
 // Refuses, with a CommandError that says what to change instead, an edit of data that the
 // commit rebuilds: in the base-box form the interfaces (points.N, geometry.interfaces…)
 // and the model bottom follow from the base layers and the soil polygons, so a change
-// made to them directly would be dropped. `nama` is a table word or an input path.
-void tolak_turunan(const Json& d, std::string_view nama);
+// made to them directly would be dropped. `d` is the draft with the edit made (in the
+// display units `system`; `baseline` the project it was made from) and `nama` the table
+// word or input path edited: a value equal to the one the rebuild gives is no change and
+// is let through.
+void tolak_turunan(const Json& d, std::string_view nama, std::string_view system, const Json& baseline);
 
 // The rows of a table (the document's own list) and the fields of one row.
 std::pair<Json*, const Fields*> _rows(Json& d, std::string_view name);

@@ -176,6 +176,30 @@ TEST_F(Mcp, EditsOfAKindTheFileRefusesAreRefusedInWords) {
     }
 }
 
+// A base box beyond the reach of the section's coordinates is refused through the tools as at
+// the console, in the check's words, and the ground stays the slope's.
+TEST_F(Mcp, BaseLayersBeyondTheReachAreRefusedInWords) {
+    const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold; ";
+    const std::pair<Json, std::string> kasus[] = {
+        {J(R"({"tool": "kavreno_command", "args": {"command": "layer add 1e307"}})"),
+         "Geometry: the bottom of base layer 3 (z = -1e+307)" + jauh + "make the layers thinner."},
+        {J(R"({"tool": "kavreno_model", "args": {"action": "set", "target": "geometry.base.top", "value": "-1e300"}})"),
+         "Geometry: the top of the base layers (z = -1e+300)" + jauh + "raise it."},
+        {J(R"({"tool": "kavreno_model", "args": {"action": "set", "target": "geometry.x_max", "value": "2e15"}})"),
+         "Geometry: the model width of the base layers (x_min = -10.0, x_max = 2000000000000000.0)" + jauh +
+             "bring the model edges nearer."},
+    };
+    for (const auto& [c, kalimat] : kasus) {
+        ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+        if (c.at("tool") == "kavreno_model") {
+            ASSERT_EQ(call("kavreno_command", J(R"({"command": "layer add"})")).at("ok"), true);
+        }
+        const Json sebelum = session.project();
+        EXPECT_EQ(call(c.at("tool").get<std::string>(), c.at("args")), gagal(kalimat)) << c;
+        EXPECT_EQ(session.project(), sebelum) << c;
+    }
+}
+
 TEST_F(Mcp, RefusalsAreSentencesWithoutTheNameOfTheirKind) {
     // A second stage's value of the wrong kind is refused at open with its key path; a
     // read-only target and a fault of the program answer in words too.

@@ -275,3 +275,117 @@ TEST_F(Pita, APolygonalSlipSurfaceBeyondTheBandIsRefusedInWords) {
     }
     std::filesystem::remove(berkas);
 }
+
+// The numbers of a base box are held to the reach of the section's coordinates at every
+// door. An edit that would put the top, the bottom of a layer or the model edges beyond it,
+// or the whole box beyond the height the section keeps, is refused in words that name the
+// number, and the project stays as it was: the ground is never rebuilt from such a box (a
+// layer of 1e307 m turned the slope into a flat stretch and a vertical step).
+TEST_F(Pita, ABaseBoxBeyondTheReachIsRefusedAndLeavesTheGround) {
+    struct Kasus {
+        std::vector<std::string> baris;
+        const char* kata;  // what the refusal names
+    };
+    // Each case on the slope example, whose free interfaces the first layer command turns
+    // into base layers (two, of 3 and 12 m); the last line is the one refused.
+    const Kasus kasus[] = {
+        {{"layer add 1e307"}, "the bottom of base layer 3 (z = -1e+307) lies beyond \u00b11e15 m"},
+        {{"layer add 1e16"}, "the bottom of base layer 3 (z = -1.0000000000000016e+16) lies beyond"},
+        {{"layer thickness 1 1e308"}, "the bottom of base layer 1 (z = -1e+308) lies beyond"},
+        {{"layer top 2e15"}, "the top of the base layers (z = 2000000000000000.0) lies beyond"},
+        {{"layer add", "set geometry.base.top -1e300"}, "the top of the base layers (z = -1e+300) lies beyond"},
+        {{"layer add", "set geometry.base.layers.2 9e307"}, "the bottom of base layer 2 (z = -9e+307) lies beyond"},
+        {{"layer add", "set geometry.x_max 2e15"},
+         "the model width of the base layers (x_min = -10.0, x_max = 2000000000000000.0)"},
+        {{"layer add", "set geometry.x_min -1e300"}, "the model width of the base layers (x_min = -1e+300, x_max = 50.0)"},
+        // Within reach but wholly above or below the band: no soil of the box is kept.
+        {{"layer top 2e7"}, "lie wholly beyond the elevations the section keeps"},
+        {{"layer top -5e14"}, "lie wholly beyond the elevations the section keeps"},
+    };
+    for (const Kasus& k : kasus) {
+        Session s;
+        s.new_("slope");
+        Reply r;
+        Json sebelum;
+        for (std::size_t i = 0; i < k.baris.size(); ++i) {
+            if (i + 1 == k.baris.size()) sebelum = s.project();
+            r = s.command(k.baris[i]);
+            if (i + 1 < k.baris.size()) {
+                EXPECT_TRUE(r.ok) << k.baris[i] << ": " << r.text;
+            }
+        }
+        EXPECT_FALSE(r.ok) << k.baris.back();
+        EXPECT_NE(r.text.find(k.kata), std::string::npos) << k.baris.back() << ": " << r.text;
+        EXPECT_EQ(r.text.rfind("Geometry: ", 0), 0u) << r.text;
+        EXPECT_EQ(s.project(), sebelum) << k.baris.back();
+        EXPECT_EQ(s.command("check").text, "Ready to run.") << k.baris.back();
+    }
+    // The reach itself, and a box reaching beyond the band while its top lies within: taken,
+    // and the ground is the slope's.
+    for (const char* b : {"layer add 999999999999970", "layer top 9999999"}) {
+        Session s;
+        s.new_("slope");
+        const Json tanah = s.project()["geometry"]["interfaces"][0];
+        const Reply r = s.command(b);
+        EXPECT_TRUE(r.ok) << b << ": " << r.text;
+        if (std::string(b).find("top") == std::string::npos) {
+            EXPECT_EQ(s.project()["geometry"]["interfaces"][0], tanah) << b;
+        }
+    }
+}
+
+// A file whose base box lies beyond the reach opens with the section it stored, told at the
+// open and named by the checks, and the run is refused in the same words; a save writes the
+// file's numbers back as they were. A box with its polygons wholly beyond 1e15 m ran on a
+// flat ground at 0 that neither the file nor the band held.
+TEST_F(Pita, AFileWithABaseBoxBeyondTheReachKeepsItsSection) {
+    const auto folder = std::filesystem::temp_directory_path();
+    Session s;
+    s.new_("slope");
+    ASSERT_TRUE(s.command("layer add").ok);
+    struct Kasus {
+        const char* nama;
+        std::function<void(Json&)> ubah;
+        const char* kata;
+    };
+    const Kasus kasus[] = {
+        {"kavreno_pita_lapis.kvrno", [](Json& p) { p["geometry"]["base"]["layers"][2] = 1e308; },
+         "Geometry: the bottom of base layer 3 (z = -1e+308) lies beyond"},
+        {"kavreno_pita_jauh.kvrno",
+         [](Json& p) {
+             Json& g = p["geometry"];
+             g["x_min"] = 2e15;
+             g["x_max"] = 2e15 + 60.0;
+             for (Json& r : p["regions"])
+                 for (Json& t : r["points"]) t[0] = t[0].get<double>() + 2e15;
+         },
+         "Geometry: the model width of the base layers (x_min = 2000000000000000.0, x_max = 2000000000000060.0)"},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = s.project();
+        k.ubah(p);
+        const std::string berkas = (folder / k.nama).string();
+        {
+            std::ofstream f(berkas, std::ios::binary);
+            f << p.dump();
+        }
+        Session t;
+        const Reply o = t.command("open " + berkas);
+        ASSERT_TRUE(o.ok) << o.text;
+        EXPECT_NE(o.text.find("was not rebuilt from its base layers"), std::string::npos) << o.text;
+        EXPECT_NE(o.text.find(k.kata), std::string::npos) << o.text;
+        EXPECT_EQ(o.text.find("did not follow"), std::string::npos) << o.text;
+        EXPECT_EQ(t.project()["geometry"]["interfaces"], p["geometry"]["interfaces"]) << k.nama;
+        EXPECT_EQ(t.project()["geometry"]["bottom"], p["geometry"]["bottom"]) << k.nama;
+        const Reply c = t.command("check");
+        EXPECT_NE(c.text.find(k.kata), std::string::npos) << c.text;
+        const Reply r = t.command("run");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.text.find(k.kata), std::string::npos) << r.text;
+        ASSERT_TRUE(t.command("save " + berkas).ok);
+        Session u;
+        ASSERT_TRUE(u.command("open " + berkas).ok);
+        EXPECT_EQ(u.project()["geometry"], t.project()["geometry"]) << k.nama;
+        std::filesystem::remove(berkas);
+    }
+}

@@ -1,6 +1,8 @@
 #include "app/session.hpp"
 #include "app/setara.hpp"
+#include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/teks_angka.hpp"
 #include "project/core/units.hpp"
 
 #include <gtest/gtest.h>
@@ -233,9 +235,11 @@ TEST(Setara, WalkWordsOfTheIssue) {
 }
 
 // In a base-box section the ground that a commit rebuilds from the soil polygons is walked
-// like every point list. The command refuses that line there, so the lines are marked as not
-// replayed exactly; the other lines give the change.
-TEST(Setara, ABaseBoxSectionJournalsItsRebuiltGroundAndSaysItDoesNotReplay) {
+// like every point list, before the polygon it follows from: in that order the replay
+// refuses it, since the rebuild would drop it. After the polygon's line the same line asks
+// for the ground the rebuild gives and is taken without a change, so the equivalent lines
+// put it there, the edit is proved and the minimising pass keeps the polygon's line alone.
+TEST(Setara, ABaseBoxSectionProvesItsRebuiltGroundAfterThePolygon) {
     // A new project's base box with one soil polygon; the window moves a polygon vertex.
     Session s;
     ASSERT_TRUE(s.command("add regions points=\"0,0;5,2;40,2;40,0\"").ok);
@@ -244,22 +248,21 @@ TEST(Setara, ABaseBoxSectionJournalsItsRebuiltGroundAndSaysItDoesNotReplay) {
     ASSERT_TRUE(t.command("edit region.1 2 y=3").ok);
     const Json baru = t.project();
     ASSERT_NE(baru["geometry"]["interfaces"], lama["geometry"]["interfaces"]);
-    const auto [baris, bisa] = perintah_setara(lama, baru);
-    EXPECT_FALSE(bisa);
+    const std::vector<std::string> walk = jalan(lama, baru);
+    ASSERT_EQ(walk.size(), 3u);
+    ASSERT_EQ(walk[0], "set points.1 0.0,0.0;5.0,3.0;40.0,2.0");
     Session u(&lama);
-    int ditolak = 0;
-    for (const std::string& l : baris) {
-        if (l[0] == '#') continue;
-        const Reply r = u.command(l);
-        if (l.rfind("set points.1 ", 0) == 0) {
-            EXPECT_FALSE(r.ok) << l;
-            ++ditolak;
-        } else {
-            EXPECT_TRUE(r.ok) << l << ": " << r.text;
-        }
-    }
-    EXPECT_EQ(ditolak, 1);
+    EXPECT_FALSE(u.command(walk[0]).ok);
+    EXPECT_EQ(u.project(), lama);
+    ASSERT_TRUE(u.command(walk[2]).ok);
+    const Json sesudah = u.project();
+    const Reply r = u.command(walk[0]);
+    EXPECT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(u.project(), sesudah);
     EXPECT_TRUE(sama_nilai(_normal(u.project()), _normal(baru)));
+    const auto [baris, bisa] = perintah_setara(lama, baru);
+    EXPECT_TRUE(bisa);
+    EXPECT_EQ(baris, (std::vector<std::string>{walk[2]}));
 }
 
 // Equality of values as a user means it (numbers by value, NaN equal to NaN, keys in any
@@ -399,7 +402,8 @@ TEST(Setara, AWindowSessionOfSoilEditsReplaysToTheSameProject) {
 // and written 99.99999999999999, which is stored as another number, so the line is not
 // proved; the drawing grid, kept in metres, is written the same way and comes back whole. A
 // surcharge with an empty name is another row than one without a name. In a base-box
-// section the rebuilt interfaces are walked like every other value.
+// section the rebuilt interfaces are walked like every other value and proved after the
+// polygons they follow from.
 TEST(Setara, LinesAndProofOfWindowEdits) {
     const double k = 1.0 / kavreno::project::factor("US", "length");
     auto dengan_beban = [](Json p, const std::function<void(Json&)>& isi) {
@@ -434,13 +438,91 @@ TEST(Setara, LinesAndProofOfWindowEdits) {
         {"a surcharge with an empty name", si, dengan_beban(si, [](Json& r) { r["name"] = ""; }),
          {"add surcharges"}, false},
         {"a polygon vertex moved in a base box", dasar, geser.project(),
-         {"set points.1 0.0,0.0;5.0,3.0;40.0,2.0", "# edit regions 1 (not expressible)",
-          "set region.1 0.0,0.0;5.0,3.0;40.0,2.0;40.0,0.0"},
-         false},
+         {"set region.1 0.0,0.0;5.0,3.0;40.0,2.0;40.0,0.0"}, true},
     };
     for (const Kasus& c : kasus) {
         const auto [baris, bisa] = perintah_setara(c.lama, c.baru);
         EXPECT_EQ(baris, c.baris) << c.apa;
         EXPECT_EQ(bisa, c.bisa) << c.apa;
+    }
+}
+
+// A window session on the water example, journalled as the window journals it: the Soil
+// Layers page turns its free interfaces into base layers, adds a layer (a structure line of
+// its own) and gives it 4 m; a soil is added and given to that layer; a vertex of the slope's
+// soil polygon is raised; the water table is redrawn; a surcharge is added; the method
+// and the circle are changed. Every edit is proved, and the journal replays from the example
+// with no line refused, to the project the window made. The derived keys are taken where
+// they ask for what the layers give, and refused where they ask for anything else.
+TEST(Setara, AWindowSessionOnTheWaterExampleReplaysLineByLine) {
+    const Json awal = kavreno::project::example_project("water");
+    Json p = awal;
+    std::vector<std::string> jurnal;
+    int terbukti = 0, entri = 0;
+    auto ubah = [&](const std::function<void(Json&)>& fn, const std::vector<std::string>& struktur = {}) {
+        Json baru = p;
+        fn(baru);
+        kavreno::project::susun_geometri(baru);
+        const auto [baris, bisa] = perintah_setara(p, baru, struktur);
+        jurnal.insert(jurnal.end(), baris.begin(), baris.end());
+        terbukti += bisa ? 1 : 0;
+        ++entri;
+        p = std::move(baru);
+    };
+    ubah(
+        [](Json& x) {
+            kavreno::project::ke_kotak(x);
+            kavreno::project::tambah_lapisan(x);
+            x["geometry"]["base"]["layers"].back() = 4.0;
+        },
+        {"layer add"});
+    ASSERT_EQ(p["geometry"]["bottom"], -19.0);
+    ubah([](Json& x) {
+        x["materials"].push_back(kavreno::project::material("Sand", kavreno::project::SOIL_COLORS[2]));
+        x["assign"].back() = x["materials"].back()["id"];
+    });
+    ubah([](Json& x) {
+        for (Json& t : x["regions"][0]["points"])
+            if (t[1] == 8.0 && t[0] == 25.0) t[1] = 8.5;
+    });
+    ASSERT_EQ(p["geometry"]["interfaces"][0]["points"][2], Json::array({25.0, 8.5}));
+    ubah([](Json& x) {
+        x["water"]["points"] = Json::array({Json::array({-10.0, -2.0}), Json::array({10.0, -2.0}), Json::array({50.0, 4.0})});
+    });
+    ubah([&](Json& x) {
+        Session s(&x);
+        ASSERT_TRUE(s._command("add surcharges x1=30 x2=36 q=20").ok);
+        x["loads"] = s.project()["loads"];
+    });
+    ubah([](Json& x) {
+        x["analysis"]["method"] = "spencer";
+        x["analysis"]["circle"]["R"] = 21.5;
+    });
+    EXPECT_EQ(terbukti, entri);
+    Session r(&awal);
+    for (const std::string& l : jurnal) {
+        if (l.empty() || l[0] == '#') continue;
+        const Reply y = r._command(l);
+        EXPECT_TRUE(y.ok) << l << ": " << y.text;
+    }
+    EXPECT_TRUE(sama_nilai(_normal(r.project()), _normal(p))) << r.project().dump() << "\n" << p.dump();
+
+    // The derived keys as the layers give them are no change; any other value is refused.
+    const Json sebelum = r.project();
+    std::string tanah;
+    for (const Json& t : sebelum["geometry"]["interfaces"][0]["points"])
+        tanah += (tanah.empty() ? "" : ";") + kavreno::project::teks_angka(t[0].get<double>()) + "," +
+                 kavreno::project::teks_angka(t[1].get<double>());
+    for (const std::string& l : {std::string("set geometry.bottom -19"), "set points.1 " + tanah,
+                                 std::string("set points.2 -10,-3;50,-3")}) {
+        const Reply y = r._command(l);
+        EXPECT_TRUE(y.ok) << l << ": " << y.text;
+        EXPECT_TRUE(sama_nilai(r.project(), sebelum)) << l;
+    }
+    for (const char* l : {"set geometry.bottom -20", "set points.2 -10,-3;50,-3.5", "edit points.1 1 y=0.5",
+                          "add points.1 x=0 y=0", "set geometry.interfaces.1.points.1.2 1"}) {
+        const Reply y = r._command(l);
+        EXPECT_FALSE(y.ok) << l;
+        EXPECT_TRUE(sama_nilai(r.project(), sebelum)) << l;
     }
 }

@@ -42,6 +42,15 @@ std::string kalimat_terlalu_lengkap(const std::string& nama, std::uint64_t ukura
            " bytes (20 MB) that Kavreno opens.";
 }
 
+// A base box whose numbers the section cannot hold is not rebuilt: what the file stored
+// stays, and the number is named at the open as the checks will name it.
+std::optional<std::string> kalimat_kotak_jauh(const std::string& nama, const Json& d) {
+    if (kotak_terjangkau(d)) return std::nullopt;
+    std::string t = nama + ": the section was not rebuilt from its base layers and is kept as the file stored it.";
+    for (const std::string& f : temuan_kotak_pita(d)) t += " " + f;
+    return t;
+}
+
 // The derived section of a base-box file rebuilt as every edit rebuilds it, before the probe
 // reads the project: a file whose stored ground line disagrees with its layers and polygons
 // would otherwise be analysed with the stored line until the first edit, of any key, and
@@ -51,6 +60,7 @@ void susun_saat_buka(Json& d, const std::string& nama, std::vector<std::string> 
     buang(d, KUNCI_CATATAN_BUKA);
     const std::vector<std::string> apa = susun_terbuka(d);
     if (!apa.empty()) kalimat.push_back(kalimat_dibangun(nama, apa));
+    if (std::optional<std::string> t = kalimat_kotak_jauh(nama, d)) kalimat.push_back(std::move(*t));
     std::string catatan;
     for (const std::string& k : kalimat) catatan += (catatan.empty() ? "" : " ") + k;
     if (!catatan.empty()) atur(d, KUNCI_CATATAN_BUKA, std::move(catatan));
@@ -719,7 +729,11 @@ void save_project(const Json& project, const std::string& path) {
     } catch (const kavreno::UserError& e) {
         throw OsError(OsError::Kind::Other, EINVAL, kalimat_tak_terbuka(path, sebab_buka(e.what())));
     }
-    if (kembali.contains(std::string(KUNCI_CATATAN_BUKA)))
+    // A base box beyond the reach is read back as stored and only named again: the file
+    // opens as the project is.
+    const auto catatan = kembali.find(std::string(KUNCI_CATATAN_BUKA));
+    if (catatan != kembali.end() && !(catatan->is_string() && catatan->get_ref<const std::string&>() ==
+                                                                 kalimat_kotak_jauh(nama_dasar(path), kembali)))
         throw OsError(OsError::Kind::Other, EINVAL,
                       kalimat_terbuka_lain(path, "its derived section would be rebuilt"));
     // Against the project as it is in memory, but for the lists of stages and analyses,

@@ -3,6 +3,7 @@
 #include "teks_angka.hpp"
 #include "json_access.hpp"
 #include "geometri.hpp"
+#include "jangkauan.hpp"
 #include "simpan.hpp"
 #include "units.hpp"
 #include "engine/numerik.hpp"
@@ -195,6 +196,87 @@ bool ada_region(const Json& p) {
         if (t != e.end() && t->is_array() && t->size() >= 3) return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------- reach of the base box
+
+namespace {
+
+// The numbers of a base box as the rebuild reads them, when every one is a finite number.
+struct AngkaKotak {
+    double x_min, x_max, z0;
+    std::vector<double> z;  // the elevation under each layer, from the top down
+};
+
+std::optional<AngkaKotak> angka_kotak(const Json& p) {
+    if (!ada_dasar(p)) return std::nullopt;
+    const Json& g = p.find("geometry").value();
+    const Json& base = g.find("base").value();
+    const auto hingga = [](const Json* v) -> std::optional<double> {
+        if (!v || !v->is_number()) return std::nullopt;
+        const double x = v->get<double>();
+        return std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+    };
+    AngkaKotak a{};
+    const Json* top = cari(base, "top");
+    const std::optional<double> z0 = top ? hingga(top) : std::optional<double>(0.0);
+    const std::optional<double> xa = hingga(cari(g, "x_min")), xb = hingga(cari(g, "x_max"));
+    const Json* lapis = cari(base, "layers");
+    if (!z0 || !xa || !xb || !lapis || !lapis->is_array()) return std::nullopt;
+    a.z0 = *z0;
+    a.x_min = *xa;
+    a.x_max = *xb;
+    // The running sum the rebuild takes for the bottom: thicknesses that are each a finite
+    // number can still add up beyond every number.
+    double jumlah = 0.0;
+    for (const Json& t : *lapis) {
+        const std::optional<double> v = hingga(&t);
+        if (!v) return std::nullopt;
+        jumlah = jumlah + *v;
+        a.z.push_back(a.z0 - jumlah);
+    }
+    return a;
+}
+
+bool dalam(double v, double batas) { return std::fabs(v) <= batas; }
+
+}  // namespace
+
+bool kotak_terjangkau(const Json& p) {
+    const std::optional<AngkaKotak> a = angka_kotak(p);
+    if (!a) return true;
+    if (!dalam(a->z0, JANGKAUAN) || !dalam(a->x_min, JANGKAUAN) || !dalam(a->x_max, JANGKAUAN)) return false;
+    return std::all_of(a->z.begin(), a->z.end(), [](double z) { return dalam(z, JANGKAUAN); });
+}
+
+std::vector<std::string> temuan_kotak_pita(const Json& p) {
+    const std::optional<AngkaKotak> a = angka_kotak(p);
+    if (!a) return {};
+    std::vector<std::string> out;
+    static_assert(JANGKAUAN == 1e15, "the words below name the reach");
+    const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold";
+    if (!dalam(a->x_min, JANGKAUAN) || !dalam(a->x_max, JANGKAUAN))
+        out.push_back("Geometry: the model width of the base layers (x_min = " + teks_angka(a->x_min) +
+                      ", x_max = " + teks_angka(a->x_max) + ")" + jauh + "; bring the model edges nearer.");
+    if (!dalam(a->z0, JANGKAUAN)) {
+        out.push_back("Geometry: the top of the base layers (z = " + teks_angka(a->z0) + ")" + jauh +
+                      (a->z0 > 0 ? "; lower it." : "; raise it."));
+    } else {
+        for (std::size_t k = 0; k < a->z.size(); ++k)
+            if (!dalam(a->z[k], JANGKAUAN)) {
+                out.push_back("Geometry: the bottom of base layer " + teks_uint(k + 1) + " (z = " + teks_angka(a->z[k]) +
+                              ")" + jauh + "; make the layers thinner.");
+                break;
+            }
+    }
+    if (!out.empty()) return out;
+    // Within reach, but above or below the height the section keeps of every soil body.
+    const double bawah = a->z.empty() ? a->z0 : a->z.back();
+    if (bawah >= TINGGI_PITA || a->z0 <= -TINGGI_PITA)
+        out.push_back("Geometry: the base layers (z = " + teks_angka(bawah) + " to " + teks_angka(a->z0) +
+                      ") lie wholly beyond the elevations the section keeps (\u00b110 000 000 m), so the section "
+                      "would hold none of their soil; bring the top of the layers nearer.");
+    return out;
 }
 
 // ---------------------------------------------------------------- upper envelope
@@ -620,6 +702,9 @@ void tulis_antarmuka(Json& g, const Polyline& amplop, Json& datar) {
 // records to the bit and is left as it is, lama stays empty and the result is true.
 bool susun_geometri_dengan(Json& p, std::optional<Json>* lama) {
     if (!ada_dasar(p)) return false;
+    // A box beyond the reach of the geometry library gives no section: the derived keys stay
+    // as they stand (the ground is never rewritten from it), and the checks name the number.
+    if (!kotak_terjangkau(p)) return true;
     Json& g = kunci(p, "geometry");
     const Json& base = kunci(g, "base");
     const Json* top = cari(base, "top");
@@ -936,7 +1021,7 @@ const GEOSGeometry* luasan_badan(const GEOSGeometry* U) {
 }  // namespace
 
 std::vector<std::string> _celah_region(const Json& p) {
-    if (!ada_dasar(p) || !ada_region(p)) return {};
+    if (!ada_dasar(p) || !ada_region(p) || !kotak_terjangkau(p)) return {};
 
     // The findings, kept for the values they are made of: the base box and the model edges
     // as numbers and the regions list (names included).

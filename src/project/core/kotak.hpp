@@ -24,6 +24,20 @@ std::pair<double, double> tepi_kiri_kanan(const Json& geometry);
 // is present and not empty. Never fails; anything else answers false.
 bool ada_dasar(const Json& project);
 
+// Whether the numbers of a base box lie within the reach of coordinates that the geometry
+// library can work with (JANGKAUAN): its top, every elevation its layers reach down to and
+// the model edges. False only for a base-box project whose inputs are finite numbers and one
+// of those lies beyond (a layer of 1e307 m, edges at 2e15 m); such a box is no section, and
+// the rebuild leaves the derived keys as they stand rather than make a ground of it.
+bool kotak_terjangkau(const Json& project);
+
+// The "Geometry: " findings of a base box that kotak_terjangkau refuses, each in words that
+// name the number, and of one that lies wholly beyond the height the section keeps
+// (TINGGI_PITA), which would leave the section without its soil. Empty for the
+// free-interface form and for a box whose numbers are no finite numbers (those have findings
+// of their own).
+std::vector<std::string> temuan_kotak_pita(const Json& project);
+
 // Whether some entry of regions has three or more points. Never fails on missing keys.
 bool ada_region(const Json& project);
 

@@ -531,6 +531,11 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
     // 7. Polygon interfaces.
     periksa_region(project, ids, out);
 
+    // The base box: numbers beyond what the section can hold give no section at all (the
+    // derived interfaces read by the checks are those the project held before them), and a box the
+    // band leaves wholly out gives the section none of its soil.
+    for (std::string& s : temuan_kotak_pita(project)) out.push_back(std::move(s));
+
     // 8. Gaps under polygon interfaces.
     for (std::string& s : _celah_region(project)) out.push_back(std::move(s));
 

@@ -4,6 +4,7 @@
 #include "engine/numerik.hpp"
 #include "project/core/teks_angka.hpp"
 #include "project/core/json_access.hpp"
+#include "project/core/kotak.hpp"
 #include "project/core/numeric.hpp"
 #include "project/core/units.hpp"
 
@@ -54,11 +55,28 @@ std::optional<double> baca_sel(std::string_view teks) {
     return v;
 }
 
-double tebal_dari_sel(const Json& base, std::size_t k, bool bawah, std::string_view teks) {
+double tebal_dari_sel(const Json& base, std::size_t k, bool bawah, std::string_view teks, double panjang_per_meter) {
     const std::optional<double> v = baca_sel(teks);
     if (!v) throw kavreno::UserError("Enter a number.");
     const double t = bawah ? puncak_lapisan(base, k) - *v : *v;
     if (!(t > 0.0)) throw kavreno::UserError("The thickness must be positive (the bottom lies below the top).");
+    // A thickness that takes the bottom of a layer beyond the reach of the section's
+    // coordinates is refused at the cell, in the words the checks give it, with the layers
+    // read in metres as the checks read them.
+    const double k_m = 1.0 / panjang_per_meter;
+    Json uji_base = Json::object();
+    if (const Json* top = cari(base, "top"); top && top->is_number()) uji_base["top"] = angka(*top) * k_m;
+    Json lapis = Json::array();
+    const Json& ada = daftar(kunci(base, "layers"));
+    for (std::size_t i = 0; i < ada.size(); ++i) {
+        if (i == k) lapis.push_back(t * k_m);
+        else if (ada[i].is_number()) lapis.push_back(angka(ada[i]) * k_m);
+        else lapis.push_back(ada[i]);
+    }
+    uji_base["layers"] = std::move(lapis);
+    const Json uji{{"geometry", Json{{"x_min", 0.0}, {"x_max", 0.0}, {"base", std::move(uji_base)}}}};
+    if (!kotak_terjangkau(uji))
+        for (const std::string& f : temuan_kotak_pita(uji)) throw kavreno::UserError(f);
     return t;
 }
 

@@ -27,8 +27,11 @@ std::optional<double> baca_sel(std::string_view teks);
 // The thickness of layer k that a text typed in its "Thickness" cell (bawah false) or
 // its "Bottom z" cell (bawah true) asks for. UserError "Enter a number." for a text
 // that is no number, "The thickness must be positive (the bottom lies below the top)."
-// for a thickness of 0 or less.
-double tebal_dari_sel(const Json& base, std::size_t k, bool bawah, std::string_view teks);
+// for a thickness of 0 or less, and the check's own finding for one that takes a layer's
+// bottom beyond the reach of the section's coordinates (the base in display units of
+// panjang_per_meter lengths to the metre).
+double tebal_dari_sel(const Json& base, std::size_t k, bool bawah, std::string_view teks,
+                      double panjang_per_meter = 1.0);
 
 // The summary line under the layer table from n layers, the shown top and model bottom,
 // the length unit and m interface polygons: "3 layers · top z 10 m · model bottom -5 m ·

@@ -87,7 +87,7 @@ public:
         if (teks == tersimpan) return;
         const Bendera tanda(menyunting);
         try {
-            const double tebal = project::tebal_dari_sel(base(), kk, bawah, teks);
+            const double tebal = project::tebal_dari_sel(base(), kk, bawah, teks, project::factor(d.system, "length"));
             project::kunci(base(), "layers")[kk] = tebal;
             d.error->setText(QString());
         } catch (const kavreno::UserError& e) {

@@ -4,6 +4,7 @@
 #include "project/halaman/geometri_halaman.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
+#include "project/core/units.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,22 @@ TEST(LayerPage, TypedThicknessOrBottomGivesTheLayersThickness) {
     EXPECT_EQ(pesan(b, 0, false, "x"), "Enter a number.");
     EXPECT_EQ(pesan(b, 0, true, "nan"), "Enter a number.");
     EXPECT_EQ(pesan(b, 0, false, ""), "Enter a number.");
+}
+
+// A typed thickness or bottom that takes the layers beyond the reach of the section's
+// coordinates is refused at the cell in the check's words; in feet the reach is the same
+// number of metres.
+TEST(LayerPage, ATypedThicknessBeyondTheReachIsRefusedInTheChecksWords) {
+    const Json b = base(10.0, Json::array({4.0, 6.0}));
+    EXPECT_EQ(pesan(b, 1, false, "1e307"),
+              "Geometry: the bottom of base layer 2 (z = -1e+307) lies beyond \u00b11e15 m, farther out than the section "
+              "can hold; make the layers thinner.");
+    EXPECT_NE(pesan(b, 0, true, "-2e15").find("the bottom of base layer 1 (z = -2000000000000000.0)"), std::string::npos);
+    EXPECT_EQ(tebal_dari_sel(b, 1, false, "999999999999000"), 999999999999000.0);
+    // 2e15 ft is 6.1e14 m: within reach.
+    const double ft = factor("US", "length");
+    EXPECT_EQ(tebal_dari_sel(base(10.0 * ft, Json::array({4.0 * ft, 6.0 * ft})), 1, false, "2e15", ft), 2e15);
+    EXPECT_NE(pesan(b, 1, false, "4e15").find("the bottom of base layer 2 (z = -3999999999999994.0) lies beyond"), std::string::npos);
 }
 
 TEST(LayerPage, SummaryLineCountsLayersAndPolygons) {

@@ -186,6 +186,34 @@ TEST(LayersStep, CellEditsStoreRefuseAndKeepUntouchedDigits) {
     EXPECT_EQ(h.digambar.size(), gambar);
 }
 
+// Base layers beyond the reach of the section's coordinates are refused on the page in the
+// check's words: a typed thickness at its cell, the top of the layers and the model edges at
+// OK. Nothing is applied and the layers keep their numbers.
+TEST(LayersStep, NumbersBeyondTheReachAreRefusedInWords) {
+    TuanUji h(proyek_lapis(10.0, Json::array({4.0, 6.0})));
+    auto d = h.buka("layers");
+    QTableWidget* t = tabel_lapis(*d);
+    t->item(1, 1)->setText("1e307");
+    EXPECT_EQ(d->error->text().toStdString(),
+              "Geometry: the bottom of base layer 2 (z = -1e+307) lies beyond \u00b11e15 m, farther out than the section "
+              "can hold; make the layers thinner.");
+    EXPECT_EQ(d->draft["geometry"]["base"]["layers"], Json::array({4.0, 6.0}));
+    const std::pair<const char*, const char*> kasus[] = {
+        {"input_top", "Geometry: the top of the base layers (z = 2000000000000000.0) lies beyond"},
+        {"input_x_max", "Geometry: the model width of the base layers (x_min = 0.0, x_max = 2000000000000000.0)"},
+    };
+    for (const auto& [nama, kalimat] : kasus) {
+        TuanUji g(proyek_lapis(10.0, Json::array({4.0, 6.0})));
+        auto e = g.buka("layers");
+        auto* f = e->findChild<QLineEdit*>(nama);
+        ASSERT_TRUE(f) << nama;
+        f->setText("2e15");
+        e->accept();
+        EXPECT_TRUE(g.diterapkan.empty()) << nama;
+        EXPECT_TRUE(e->error->text().startsWith(QString::fromUtf8(kalimat))) << e->error->text().toStdString();
+    }
+}
+
 TEST(LayersStep, AddAndRemoveAreJournalledAndKeepARowCurrent) {
     Json p = proyek_lapis(10.0, Json::array({1.0, 2.0, 3.0, 3.5}));
     const Json a = p["materials"][0]["id"];

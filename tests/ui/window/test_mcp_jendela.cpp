@@ -387,6 +387,24 @@ TEST(McpJendela, CallsAreEchoedInTheWindowsOwnCommandLine) {
     EXPECT_EQ(b[3], (Baris{"! " + f["error"].get<std::string>(), true}));
 }
 
+// Through the window's own tools: a base layer beyond the reach of the section is refused in
+// the check's words and the project stays as it was, and a model bottom equal to the one
+// the layers give is taken without a change.
+TEST(McpJendela, BaseLayersBeyondTheReachAndTheDerivedBottomAsItIs) {
+    MainWindow w;
+    const Json sebelum = w.proyek_terbuka();
+    const Json f = intip(w)._mcp_alat("kavreno_command", Json{{"command", "layer add 1e307"}}, 0);
+    ASSERT_EQ(f["ok"], false) << f.dump();
+    EXPECT_EQ(f["error"].get<std::string>().rfind("Geometry: the bottom of base layer 2 (z = -1e+307) lies beyond", 0), 0u)
+        << f.dump();
+    EXPECT_EQ(w.proyek_terbuka(), sebelum);
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+    const Json r = intip(w)._mcp_alat(
+        "kavreno_model", Json{{"action", "set"}, {"target", "geometry.bottom"}, {"value", "-10"}}, 0);
+    ASSERT_EQ(r["ok"], true) << r.dump();
+    EXPECT_EQ(w.proyek_terbuka()["geometry"], sebelum["geometry"]);
+}
+
 TEST(McpJendela, AChangeTheCommitWouldDropIsRefusedWithWhatToDo) {
     MainWindow w;  // a new project: a base box whose ground is rebuilt at every commit
     const Json sebelum = w.proyek_terbuka();
