@@ -13,6 +13,7 @@
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/penanya.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/results/kursor.hpp"
@@ -237,7 +238,9 @@ void LaporanDialog::refresh_preview() {
     app::OpsiHtml opsi;
     opsi.image_width = std::max(160, preview->viewport()->width() - 48);
     opsi.baris_terbanyak = BARIS_PRATINJAU;
-    preview->setHtml(q(app::_report_html(isi, judul_laporan(project), opsi)));
+    // Each long run of the report's text gets display-only breaks: the report itself (and
+    // every file written from it) keeps the text as it is.
+    preview->setHtml(putus_html(q(app::_report_html(isi, judul_laporan(project), opsi))));
     note->setText(QStringLiteral("Preview of the current stage and analysis. Export includes every chosen section") +
                   (benar(sel["all_stages"]) ? QStringLiteral(" for every stage and analysis.") : QStringLiteral(".")));
     ++jumlah_pratinjau;
