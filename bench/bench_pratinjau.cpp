@@ -91,7 +91,7 @@ void BM_PdfCatatan(benchmark::State& state) {
 }
 
 void ukuran(benchmark::internal::Benchmark* b) {
-    for (long n : {100000L, 1000000L})
+    for (long n : {100000L, 1000000L, 20000000L})
         for (long kata : {0L, 1L}) b->Args({n, kata});
     b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 }

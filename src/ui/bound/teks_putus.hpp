@@ -12,7 +12,7 @@ namespace kavreno::ui {
 // and which shows nothing.
 inline constexpr char16_t PUTUS_TAMPIL = u'\u200B';
 // The longest run of text characters without a break opportunity that a view is given.
-inline constexpr int RUNTUN_TERPANJANG = 60;
+inline constexpr int RUNTUN_TERPANJANG = 32;
 
 // The HTML with a zero-width space put into each run of its text of more than `n`
 // characters without a space, every `n` characters. Qt lays a line out that wraps at word
