@@ -1,5 +1,7 @@
 #include "ui/bound/teks_putus.hpp"
 
+#include "project/core/teks_angka.hpp"
+
 #include <QPlainTextEdit>
 #include <QTextOption>
 
@@ -120,6 +122,25 @@ QString putus_html(const QString& html, int n) {
         i = j;
     }
     return out;
+}
+
+std::string potong_tampil(const std::string& teks, std::string_view lanjut) {
+    if (teks.size() <= HURUF_TAMPIL) return teks;
+    // Code points are counted by their first bytes, so no character is cut in two.
+    std::size_t huruf = 0, potong = teks.size();
+    for (std::size_t i = 0; i < teks.size(); ++i) {
+        if ((static_cast<unsigned char>(teks[i]) & 0xC0) == 0x80) continue;
+        if (huruf == HURUF_TAMPIL) potong = i;
+        ++huruf;
+    }
+    if (huruf <= HURUF_TAMPIL) return teks;
+    return teks.substr(0, potong) + "\u2026 (the first " + project::teks_uint(HURUF_TAMPIL) + " of " +
+           project::teks_uint(huruf) + " characters are shown here" + std::string(lanjut) + ")";
+}
+
+QString potong_tampil(const QString& teks) {
+    if (static_cast<std::size_t>(teks.size()) <= HURUF_TAMPIL) return teks;
+    return QString::fromStdString(potong_tampil(teks.toStdString()));
 }
 
 void bungkus_kata(QPlainTextEdit* editor) {

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 class QPlainTextEdit;
 
 namespace kavreno::ui {
@@ -22,6 +26,19 @@ inline constexpr int RUNTUN_TERPANJANG = 32;
 // are; no break is put inside a surrogate pair, before a combining mark or around a
 // zero-width joiner. Only for what a view shows: files and exports never get one.
 QString putus_html(const QString& html, int n = RUNTUN_TERPANJANG);
+
+// The characters of one text from a file (notes, a name, a title, a cell) that a view
+// shows. Qt lays out every character a view holds, and a document taller than about eight
+// million pixels is never laid out to its end: a text of a file's size would keep the window
+// busy for minutes or for good. What is stored, edited and written keeps the whole text.
+inline constexpr std::size_t HURUF_TAMPIL = 10000;
+
+// The text as a view shows it: a text of more than HURUF_TAMPIL characters (UTF-8 code
+// points) is cut after that many and followed by "\u2026 (the first 10000 of N characters
+// are shown here", `lanjut`, and ")". Shorter texts are returned as they are.
+std::string potong_tampil(const std::string& teks, std::string_view lanjut = {});
+// The same for a tooltip.
+QString potong_tampil(const QString& teks);
 
 // An editor of plain text wraps its lines at word boundaries only: a word longer than the
 // line runs on with a horizontal scroll bar, where a break anywhere would again cost a

@@ -9,7 +9,6 @@
 #include "project/core/berkas.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_access.hpp"
-#include "project/core/teks_angka.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/dialog_bounds.hpp"
@@ -86,17 +85,7 @@ void potong_untuk_pratinjau(app::Laporan& isi) {
 }  // namespace
 
 std::string teks_pratinjau(const std::string& teks) {
-    if (teks.size() <= HURUF_PRATINJAU) return teks;
-    // Code points are counted by their first bytes, so no character is cut in two.
-    std::size_t huruf = 0, potong = teks.size();
-    for (std::size_t i = 0; i < teks.size(); ++i) {
-        if ((static_cast<unsigned char>(teks[i]) & 0xC0) == 0x80) continue;
-        if (huruf == HURUF_PRATINJAU) potong = i;
-        ++huruf;
-    }
-    if (huruf <= HURUF_PRATINJAU) return teks;
-    return teks.substr(0, potong) + "\u2026 (the first " + project::teks_uint(HURUF_PRATINJAU) + " of " +
-           project::teks_uint(huruf) + " characters are shown here; the exported report holds every character)";
+    return potong_tampil(teks, "; the exported report holds every character");
 }
 
 QVariant PratinjauLaporan::loadResource(int type, const QUrl& name) {

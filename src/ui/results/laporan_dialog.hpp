@@ -41,14 +41,9 @@ void jurnal(TuanHasil* win, const std::string& baris);
 // ground line of tens of thousands of points would keep the window busy for a minute.
 inline constexpr std::size_t BARIS_PRATINJAU = 200;
 
-// The characters of one text (the notes, a name, a title, a cell) that the preview shows.
-// Qt's rich-text view lays out every character it holds, and a document taller than about
-// eight million pixels is never laid out to its end: notes of a file's size would keep the
-// window busy for minutes or for good. The exported report always holds the whole text.
-inline constexpr std::size_t HURUF_PRATINJAU = 10000;
-
-// The text as the preview shows it: a text of more than HURUF_PRATINJAU characters (UTF-8
-// code points) is cut after that many and followed by a sentence saying so.
+// The text as the preview shows it: a text of more than HURUF_TAMPIL characters (the notes,
+// a name, a title, a cell) is cut after that many and followed by a sentence saying that the
+// exported report holds every character, as it does.
 std::string teks_pratinjau(const std::string& teks);
 
 class LaporanDialog : public QDialog {

@@ -248,7 +248,7 @@ void WorkflowDialog::_ringkas_opsi() {
                             ", \u03b3R " + n(da->R) + ", \u03b3w " + gw);
         } else {
             // A design approach the options dialog never writes: only what the project holds.
-            baris.push_back("<b>Design approach:</b> " + html(a.empty() ? "\u2014" : a) + ", \u03b3w " + gw);
+            baris.push_back("<b>Design approach:</b> " + html(a.empty() ? "\u2014" : potong_tampil(a)) + ", \u03b3w " + gw);
         }
     }
     std::string teks;

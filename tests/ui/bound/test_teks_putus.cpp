@@ -1,6 +1,7 @@
 // Display-only breaks in the text of rich-text views: where they go, what they never touch,
 // and that taking them out gives the text back.
 #include "ui/bound/teks_putus.hpp"
+#include "ui/bound/widgets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,37 @@ TEST(DisplayBreaks, AMillionLettersComeBackWhole) {
     EXPECT_EQ(keluar.count(QChar(PUTUS_TAMPIL)), (kata.size() - 1) / RUNTUN_TERPANJANG);
     keluar.remove(QChar(PUTUS_TAMPIL));
     EXPECT_EQ(keluar, html);
+}
+
+std::string ulang(const std::string& s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST(ShownText, ALongTextShowsItsStartAfterWholeCharacters) {
+    const std::size_t n = HURUF_TAMPIL;
+    const std::string e = "\u00e9", emoji = "\U0001F600";
+    const std::string ekor = " characters are shown here)";
+    struct Potong {
+        std::string teks, lanjut, hasil;
+    };
+    const std::vector<Potong> kasus{
+        {std::string(n, 'x'), "", std::string(n, 'x')},
+        {std::string(n + 1, 'x'), "", std::string(n, 'x') + "\u2026 (the first 10000 of 10001" + ekor},
+        {std::string(3 * n, 'x'), "; kept", std::string(n, 'x') + "\u2026 (the first 10000 of 30000 characters are shown here; kept)"},
+        // Two and four bytes a character: the characters are counted, none is halved.
+        {ulang(e, n), "", ulang(e, n)},
+        {ulang(e, n + 5), "", ulang(e, n) + "\u2026 (the first 10000 of 10005" + ekor},
+        {ulang(emoji, n + 1), "", ulang(emoji, n) + "\u2026 (the first 10000 of 10001" + ekor},
+    };
+    for (const Potong& k : kasus) EXPECT_EQ(potong_tampil(k.teks, k.lanjut), k.hasil) << k.teks.size();
+    // A tooltip that repeats a long name shows its start too.
+    const QString nama(3 * n, QLatin1Char('n'));
+    const QString awal = QString(n, QLatin1Char('n')) + QStringLiteral("\u2026 (the first 10000 of 30000") + QString::fromStdString(ekor);
+    EXPECT_EQ(potong_tampil(nama), awal);
+    EXPECT_EQ(plain_tip(nama), awal);
+    EXPECT_EQ(plain_tip(QStringLiteral("a < b")), QStringLiteral("a < b"));
 }
 
 }  // namespace

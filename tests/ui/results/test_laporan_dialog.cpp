@@ -189,7 +189,7 @@ TEST(ReportBuilder, APreviewOfOneLongWordShowsItsStartInShortRunsAndTheExportHol
     const std::string kata(1000000, 'x');
     Json p = project::example_project("slope");
     p["info"]["notes"] = kata;
-    p["info"]["name"] = std::string(ui::HURUF_PRATINJAU, 'n');
+    p["info"]["name"] = std::string(ui::HURUF_TAMPIL, 'n');
     MainWindow w(&p);
     LaporanDialog d(&w);
     d.show();
@@ -205,14 +205,14 @@ TEST(ReportBuilder, APreviewOfOneLongWordShowsItsStartInShortRunsAndTheExportHol
     // Without the display breaks: the notes' first characters and the sentence that says
     // the export holds them all; a title of just the shown length is shown whole.
     teks.remove(QChar(ui::PUTUS_TAMPIL));
-    const QString awal = QString(ui::HURUF_PRATINJAU, QLatin1Char('x'));
+    const QString awal = QString(ui::HURUF_TAMPIL, QLatin1Char('x'));
     EXPECT_EQ(teks.count(awal + QStringLiteral("\u2026 (the first %1 of %2 characters are shown here; the exported report "
                                                  "holds every character)")
-                                  .arg(ui::HURUF_PRATINJAU)
+                                  .arg(ui::HURUF_TAMPIL)
                                   .arg(kata.size())),
               1);
     EXPECT_FALSE(teks.contains(awal + QLatin1Char('x')));
-    EXPECT_TRUE(teks.contains(QString(ui::HURUF_PRATINJAU, QLatin1Char('n'))));
+    EXPECT_TRUE(teks.contains(QString(ui::HURUF_TAMPIL, QLatin1Char('n'))));
     EXPECT_FALSE(teks.contains(QStringLiteral("n\u2026 (the first")));
     // The report written from the dialog holds the notes as they are.
     QTemporaryDir dir;
@@ -221,20 +221,6 @@ TEST(ReportBuilder, APreviewOfOneLongWordShowsItsStartInShortRunsAndTheExportHol
     const std::string html = baca_berkas(path.toStdString());
     EXPECT_NE(html.find("<b>Notes.</b> " + kata + "</p>"), std::string::npos);
     EXPECT_EQ(html.find("\xE2\x80\x8B"), std::string::npos);
-}
-
-TEST(ReportBuilder, APreviewTextIsCutAfterWholeCharacters) {
-    // Two-byte letters: the cut counts characters, not bytes, and never halves one.
-    const std::string e = "\u00e9";
-    std::string panjang;
-    for (std::size_t i = 0; i < ui::HURUF_PRATINJAU + 5; ++i) panjang += e;
-    std::string harap;
-    for (std::size_t i = 0; i < ui::HURUF_PRATINJAU; ++i) harap += e;
-    harap += "\u2026 (the first " + std::to_string(ui::HURUF_PRATINJAU) + " of " +
-             std::to_string(ui::HURUF_PRATINJAU + 5) + " characters are shown here; the exported report holds every character)";
-    EXPECT_EQ(ui::teks_pratinjau(panjang), harap);
-    const std::string pas = panjang.substr(0, 2 * ui::HURUF_PRATINJAU);
-    EXPECT_EQ(ui::teks_pratinjau(pas), pas);
 }
 
 TEST(ReportBuilder, ExportWritesReportsStatusAndJournal) {
