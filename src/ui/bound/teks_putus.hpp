@@ -1,5 +1,6 @@
-// Display-only break opportunities for the window's rich-text views, so that a word of a
-// million letters is laid out in lines as quickly as a million letters of prose.
+// What the window's views show of a text from a file: display-only break opportunities, so
+// that a word of a million letters is laid out as quickly as prose, and the start of a text
+// of a file's size.
 #pragma once
 
 #include <QString>
