@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 #include "ui/look/artwork.hpp"
 #include "ui/look/gaya.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/look/tabel.hpp"
 
 #include <QComboBox>
@@ -161,7 +162,9 @@ std::pair<QGroupBox*, QVBoxLayout*> group(const QString& title) {
     return {box, v};
 }
 
-QString plain_tip(const QString& text) {
+QString plain_tip(const QString& text_) {
+    // A tooltip that repeats a text of the file (a soil's name) shows its start only.
+    const QString text = potong_tampil(text_);
     if (Qt::mightBeRichText(text)) return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
     return text;
 }

@@ -5,6 +5,7 @@
 #include "project/core/json_access.hpp"
 #include "project/core/teks_utf8.hpp"
 #include "project/core/units.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -121,8 +122,9 @@ WidgetField make_widget(const FieldSpec& f, const Json& value, const std::string
         if (int i = find(value); i >= 0) cb->setCurrentIndex(i);
         cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         lebar_pilihan(cb, 180, 320);
-        cb->setToolTip(cb->currentText());
-        QObject::connect(cb, &QComboBox::currentTextChanged, cb, &QWidget::setToolTip);
+        cb->setToolTip(potong_tampil(cb->currentText()));
+        QObject::connect(cb, &QComboBox::currentTextChanged, cb,
+                         [cb](const QString& t) { cb->setToolTip(potong_tampil(t)); });
         QPointer<QComboBox> p(cb);
         out.widget = cb;
         out.getter = [p, keys] {

@@ -5,6 +5,7 @@
 #include "project/core/numeric.hpp"
 #include "project/core/teks_utf8.hpp"
 #include "project/core/units.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -244,8 +245,9 @@ void DataTable::refresh() {
                 }
                 if (cur >= 0) cb->setCurrentIndex(cur);
                 if (usable) {
-                    cb->setToolTip(cb->currentText());
-                    connect(cb, &QComboBox::currentTextChanged, cb, &QWidget::setToolTip);
+                    cb->setToolTip(potong_tampil(cb->currentText()));
+                    connect(cb, &QComboBox::currentTextChanged, cb,
+                            [cb](const QString& t) { cb->setToolTip(potong_tampil(t)); });
                 } else {
                     cb->setEnabled(false);
                     cb->setToolTip(q(tip_tak_dipakai(kol.d)));

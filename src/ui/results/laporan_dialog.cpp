@@ -13,6 +13,7 @@
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/dialog_bounds.hpp"
 #include "ui/bound/penanya.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/results/kursor.hpp"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace kavreno::ui {
 
@@ -64,7 +66,27 @@ std::size_t jumlah(const Json& project, std::string_view k) {
 
 const char* TIDAK_ADA_HASIL = "Run the analysis to report its results.";
 
+// Every text of the report list as the preview shows it.
+void potong_untuk_pratinjau(app::Laporan& isi) {
+    for (app::Bagian& b : isi) {
+        b.title = teks_pratinjau(b.title);
+        for (app::Blok& bl : b.blocks) {
+            bl.judul = teks_pratinjau(bl.judul);
+            for (std::string& h : bl.header) h = teks_pratinjau(h);
+            for (std::vector<app::Sel>& baris : bl.rows)
+                for (app::Sel& sel : baris) {
+                    if (auto* t = std::get_if<std::string>(&sel)) *t = teks_pratinjau(*t);
+                    else if (auto* n = std::get_if<app::Num>(&sel)) n->text = teks_pratinjau(n->text);
+                }
+        }
+    }
+}
+
 }  // namespace
+
+std::string teks_pratinjau(const std::string& teks) {
+    return potong_tampil(teks, "; the exported report holds every character");
+}
 
 QVariant PratinjauLaporan::loadResource(int type, const QUrl& name) {
     // The report embeds its pictures as data URLs, which the text document does not
@@ -233,11 +255,14 @@ void LaporanDialog::refresh_preview() {
     const Json hasil = win->hasil_terakhir() ? *win->hasil_terakhir() : Json();
     Json b = sel;
     b["all_stages"] = false;
-    const app::Laporan isi = app::susun_isi(project, hasil, b);
+    app::Laporan isi = app::susun_isi(project, hasil, b);
+    potong_untuk_pratinjau(isi);
     app::OpsiHtml opsi;
     opsi.image_width = std::max(160, preview->viewport()->width() - 48);
     opsi.baris_terbanyak = BARIS_PRATINJAU;
-    preview->setHtml(q(app::_report_html(isi, judul_laporan(project), opsi)));
+    // Each long run of the report's text gets display-only breaks: the report itself (and
+    // every file written from it) keeps the text as it is.
+    preview->setHtml(putus_html(q(app::_report_html(isi, teks_pratinjau(judul_laporan(project)), opsi))));
     note->setText(QStringLiteral("Preview of the current stage and analysis. Export includes every chosen section") +
                   (benar(sel["all_stages"]) ? QStringLiteral(" for every stage and analysis.") : QStringLiteral(".")));
     ++jumlah_pratinjau;

@@ -41,6 +41,11 @@ void jurnal(TuanHasil* win, const std::string& baris);
 // ground line of tens of thousands of points would keep the window busy for a minute.
 inline constexpr std::size_t BARIS_PRATINJAU = 200;
 
+// The text as the preview shows it: a text of more than HURUF_TAMPIL characters (the notes,
+// a name, a title, a cell) is cut after that many and followed by a sentence saying that the
+// exported report holds every character, as it does.
+std::string teks_pratinjau(const std::string& teks);
+
 class LaporanDialog : public QDialog {
 public:
     explicit LaporanDialog(TuanHasil* win);

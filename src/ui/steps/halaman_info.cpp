@@ -8,6 +8,7 @@
 #include "project/core/kosakata.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/units.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/kit/formkit.hpp"
 #include "ui/look/artwork.hpp"
@@ -85,6 +86,7 @@ void WorkflowDialog::build_project() {
         QWidget* ed = nullptr;
         if (kunci == "notes") {
             auto* te = new QPlainTextEdit;
+            bungkus_kata(te);
             te->setPlainText(isi(k));
             te->setFixedHeight(74);
             QObject::connect(te, &QPlainTextEdit::textChanged, this,
@@ -246,7 +248,7 @@ void WorkflowDialog::_ringkas_opsi() {
                             ", \u03b3R " + n(da->R) + ", \u03b3w " + gw);
         } else {
             // A design approach the options dialog never writes: only what the project holds.
-            baris.push_back("<b>Design approach:</b> " + html(a.empty() ? "\u2014" : a) + ", \u03b3w " + gw);
+            baris.push_back("<b>Design approach:</b> " + html(a.empty() ? "\u2014" : potong_tampil(a)) + ", \u03b3w " + gw);
         }
     }
     std::string teks;

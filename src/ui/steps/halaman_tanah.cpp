@@ -12,6 +12,7 @@
 #include "project/core/tahap.hpp"
 #include "project/core/units.hpp"
 #include "ui/bound/penanya.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/tabel.hpp"
@@ -242,6 +243,14 @@ void WorkflowDialog::_soil_preview() {
     const int r = t_soil->currentRow();
     if (r < 0 || r >= jumlah_tanah(draft)) return;
     const Json& m = draft["materials"][static_cast<std::size_t>(r)];
+    // The card shows the start of a name of a file's size; the soil keeps all of it.
+    const Json* nama = m.is_object() ? project::cari(m, "name") : nullptr;
+    if (nama && nama->is_string() && nama->get_ref<const std::string&>().size() > HURUF_TAMPIL) {
+        Json kartu = m;
+        kartu["name"] = potong_tampil(nama->get<std::string>());
+        soil_prev->setText(q(app::kartu_tanah(kartu, system, gamma_w_draft(draft))));
+        return;
+    }
     soil_prev->setText(q(app::kartu_tanah(m, system, gamma_w_draft(draft))));
 }
 

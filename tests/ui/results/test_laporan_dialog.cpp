@@ -12,6 +12,7 @@
 #include "project/core/tahap.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "ui/bound/penanya.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/results/gambar_laporan.hpp"
 #include "ui/results/laporan_dialog.hpp"
 #include "ui/window/kotak_uji.hpp"
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -179,6 +181,46 @@ TEST(ReportBuilder, ThePreviewOfALongGroundLineShowsItsFirstRows) {
                                   .arg(ui::BARIS_PRATINJAU)
                                   .arg(n)))
         << teks.left(2000).toStdString();
+}
+
+TEST(ReportBuilder, APreviewOfOneLongWordShowsItsStartInShortRunsAndTheExportHoldsIt) {
+    // Notes of one word of a million letters: laid out by Qt as they stand, the preview
+    // would keep the window busy for minutes.
+    const std::string kata(1000000, 'x');
+    Json p = project::example_project("slope");
+    p["info"]["notes"] = kata;
+    p["info"]["name"] = std::string(ui::HURUF_TAMPIL, 'n');
+    MainWindow w(&p);
+    LaporanDialog d(&w);
+    d.show();
+    tunggu(50);
+    ASSERT_EQ(d.jumlah_pratinjau, 1);
+    QString teks = d.preview->toPlainText();
+    int terpanjang = 0;
+    for (int n = 0; QChar c : teks) {
+        n = c.unicode() == ui::PUTUS_TAMPIL || c.isSpace() ? 0 : n + 1;
+        terpanjang = std::max(terpanjang, n);
+    }
+    EXPECT_LE(terpanjang, ui::RUNTUN_TERPANJANG);
+    // Without the display breaks: the notes' first characters and the sentence that says
+    // the export holds them all; a title of just the shown length is shown whole.
+    teks.remove(QChar(ui::PUTUS_TAMPIL));
+    const QString awal = QString(ui::HURUF_TAMPIL, QLatin1Char('x'));
+    EXPECT_EQ(teks.count(awal + QStringLiteral("\u2026 (the first %1 of %2 characters are shown here; the exported report "
+                                                 "holds every character)")
+                                  .arg(ui::HURUF_TAMPIL)
+                                  .arg(kata.size())),
+              1);
+    EXPECT_FALSE(teks.contains(awal + QLatin1Char('x')));
+    EXPECT_TRUE(teks.contains(QString(ui::HURUF_TAMPIL, QLatin1Char('n'))));
+    EXPECT_FALSE(teks.contains(QStringLiteral("n\u2026 (the first")));
+    // The report written from the dialog holds the notes as they are.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("catatan.html"));
+    d.tulis_laporan_ke(path, "html");
+    const std::string html = baca_berkas(path.toStdString());
+    EXPECT_NE(html.find("<b>Notes.</b> " + kata + "</p>"), std::string::npos);
+    EXPECT_EQ(html.find("\xE2\x80\x8B"), std::string::npos);
 }
 
 TEST(ReportBuilder, ExportWritesReportsStatusAndJournal) {

@@ -12,8 +12,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,39 @@ TEST(ProjectPage, TextsAreStoredAsTypedWithoutRedraw) {
     EXPECT_EQ(info["part"], "P-7");
     EXPECT_EQ(info["number"], "42");
     EXPECT_EQ(info["customer"], "C");
+}
+
+TEST(ProjectPage, NotesWrapAtWordsAndALongerWordRunsOn) {
+    // Broken anywhere, a word of many letters would be searched to its end again for each
+    // of its lines: the editor breaks lines between words only.
+    const std::string kata(3000, 'x');
+    const std::string kalimat = "Illustrative input; verify the site parameters before the design is approved by the engineer.";
+    for (const std::string& teks : {kata, kalimat}) {
+        Json p = kavreno::project::new_project();
+        p["info"]["notes"] = teks;
+        TuanUji h(p);
+        auto d = h.buka("project");
+        d->show();
+        QApplication::processEvents();
+        auto* notes = d->findChild<QPlainTextEdit*>("input_notes");
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(notes->toPlainText().toStdString(), teks);
+        const QTextLayout* tata = notes->document()->firstBlock().layout();
+        ASSERT_NE(tata, nullptr);
+        if (teks == kata) {
+            EXPECT_EQ(tata->lineCount(), 1);
+            EXPECT_GT(notes->horizontalScrollBar()->maximum(), 0);
+        } else {
+            // Prose still wraps in the editor's width, each line ending between words.
+            ASSERT_GT(tata->lineCount(), 1);
+            for (int i = 0; i + 1 < tata->lineCount(); ++i) {
+                const QTextLine l = tata->lineAt(i);
+                EXPECT_EQ(teks[std::size_t(l.textStart() + l.textLength() - 1)], ' ') << i;
+            }
+            EXPECT_EQ(notes->horizontalScrollBar()->maximum(), 0);
+        }
+        d->reject();
+    }
 }
 
 TEST(ProjectPage, ClearedTitleIsEmptyNotAbsentAndCancelKeepsTheProject) {

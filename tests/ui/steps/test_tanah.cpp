@@ -11,6 +11,7 @@
 #include "project/core/periksa.hpp"
 #include "app/session.hpp"
 #include "ui/bound/penanya.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/steps/editor_tanah.hpp"
 #include "ui/uji_jendela.hpp"
@@ -197,6 +198,16 @@ TEST(SoilPage, RowsStatusColoursCardAndSelection) {
     EXPECT_EQ(t->currentRow(), 0);
     EXPECT_EQ(t->columnWidth(3), 172);
     EXPECT_TRUE(h.digambar.empty());
+}
+
+TEST(SoilPage, TheCardShowsTheStartOfANameOfAFilesSize) {
+    const std::string nama(3 * HURUF_TAMPIL, 'n');
+    TuanUji h(proyek({soil(nama, 5, 30)}));
+    auto d = h.buka("materials");
+    EXPECT_TRUE(d->soil_prev->text().startsWith(QStringLiteral("<b>") + QString(HURUF_TAMPIL, QLatin1Char('n')) +
+                                                QStringLiteral("\u2026 (the first 10000 of 30000 characters are shown "
+                                                               "here)</b><br>Effective stress")));
+    EXPECT_EQ(d->draft["materials"][0]["name"], nama);
 }
 
 TEST(SoilPage, AddProposesTheNextSoilAndCancelKeepsTheList) {

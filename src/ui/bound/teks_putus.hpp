@@ -1,0 +1,49 @@
+// What the window's views show of a text from a file: display-only break opportunities, so
+// that a word of a million letters is laid out as quickly as prose, and the start of a text
+// of a file's size.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class QPlainTextEdit;
+
+namespace kavreno::ui {
+
+// The break added for display: a zero-width space, which Qt's layout may break a line at
+// and which shows nothing.
+inline constexpr char16_t PUTUS_TAMPIL = u'\u200B';
+// The longest run of text characters without a break opportunity that a view is given.
+inline constexpr int RUNTUN_TERPANJANG = 32;
+
+// The HTML with a zero-width space put into each run of its text of more than `n`
+// characters without a space, every `n` characters. Qt lays a line out that wraps at word
+// boundaries or anywhere by looking for the end of the word first: on one unbroken word it
+// does so again for every line, which makes the layout quadratic in the word's length.
+// Tags, entities, comments and the contents of style and script elements are kept as they
+// are; no break is put inside a surrogate pair, before a combining mark or around a
+// zero-width joiner. Only for what a view shows: files and exports never get one.
+QString putus_html(const QString& html, int n = RUNTUN_TERPANJANG);
+
+// The characters of one text from a file (notes, a name, a title, a cell) that a view
+// shows. Qt lays out every character a view holds, and a document taller than about eight
+// million pixels is never laid out to its end: a text of a file's size would keep the window
+// busy for minutes or for good. What is stored, edited and written keeps the whole text.
+inline constexpr std::size_t HURUF_TAMPIL = 10000;
+
+// The text as a view shows it: a text of more than HURUF_TAMPIL characters (UTF-8 code
+// points) is cut after that many and followed by "\u2026 (the first 10000 of N characters
+// are shown here", `lanjut`, and ")". Shorter texts are returned as they are.
+std::string potong_tampil(const std::string& teks, std::string_view lanjut = {});
+// The same for a tooltip.
+QString potong_tampil(const QString& teks);
+
+// An editor of plain text wraps its lines at word boundaries only: a word longer than the
+// line runs on with a horizontal scroll bar, where a break anywhere would again cost a
+// search to the end of the word for every line. The text is the user's and is not touched.
+void bungkus_kata(QPlainTextEdit* editor);
+
+}  // namespace kavreno::ui
