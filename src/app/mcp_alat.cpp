@@ -108,15 +108,16 @@ Json t_command(const Json& a) { return _reply(SESSION().command(teks(a, "command
 
 using J = Param::Jenis;
 
-// The tool run locally with every fault turned into a failure answer in words: a kind no
-// check foresaw is told by the sentence teks_galat gives it, never by its own text.
+// The tool run locally with every fault turned into a failure answer in words: an
+// operating-system error under the name of its kind, a kind no check foresaw by the sentence
+// teks_galat gives it, never by its own text.
 Json jalankan_lokal(const Alat& alat, const Json& a) {
     try {
         return alat.fungsi(a);
     } catch (const std::exception& e) {
         if (!jenis_galat(e) || dynamic_cast<const kavreno::GeometryError*>(&e))
             project::logger_kavreno().error("The tool " + std::string(alat.nama) + " failed", std::current_exception());
-        return gagal(teks_galat(e));
+        return gagal(teks_galat_server(e));
     }
 }
 
