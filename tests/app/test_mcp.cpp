@@ -315,6 +315,25 @@ TEST_F(Mcp, CallsAreRecordedUnderMcp) {
     EXPECT_EQ(c[3].at("cmd"), "History 3");
 }
 
+// A long value is answered whole by the tools, in text and data; the history keeps the first
+// 4,000 characters of each answer.
+TEST_F(Mcp, LongValuesAreAnsweredWholeAndTheHistoryKeepsItsCut) {
+    const std::string isi(5000, 'n');
+    ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+    const Json set = call("kavreno_model", Json{{"action", "set"}, {"target", "info.notes"}, {"value", isi}});
+    EXPECT_EQ(set, Json({{"ok", true}, {"text", "info.notes = " + isi}, {"data", nullptr}}));
+    const Json show = call("kavreno_model", Json{{"action", "show"}, {"target", "info.notes"}});
+    EXPECT_EQ(show, Json({{"ok", true}, {"text", isi}, {"data", isi}}));
+    EXPECT_EQ(call("kavreno_command", Json{{"command", "show info.notes"}}), show);
+    EXPECT_EQ(call("kavreno_command", Json{{"command", "show info"}}).at("data").at("notes"), isi);
+    const std::vector<Json> c = catatan();
+    ASSERT_EQ(c.size(), 5u) << riwayat();
+    EXPECT_EQ(c[1].at("out"), ("info.notes = " + isi).substr(0, 4000));
+    EXPECT_EQ(c[2].at("cmd"), "show info.notes");
+    EXPECT_EQ(c[2].at("out"), isi.substr(0, 4000));
+    EXPECT_EQ(c[3].at("out"), isi.substr(0, 4000));
+}
+
 TEST_F(Mcp, NoWindowNoteOnceThenWindowAnswersUnchanged) {
     mcp::LIVE = true;
     const Json a = call("kavreno_project", J(R"({"action": "info"})"));
