@@ -479,6 +479,32 @@ TEST(ReportAllStages, FailedAnalysisIsReportedAndTheRestGoesOn) {
     EXPECT_TRUE(kedua);
 }
 
+// A fault of the program in one analysis (here a radius that is text, which no check of the
+// command language lets in) ends the whole report in words naming that analysis: no row
+// would stand for it, and no file is written, whatever door asks.
+using ReportAllStagesBerkas = FolderUji;
+
+TEST_F(ReportAllStagesBerkas, AFaultOfTheProgramEndsTheReportInWords) {
+    Session s;
+    s.new_("slope");
+    jalan(s, {"analysis add", "analysis 1"});
+    Json p = s.project();
+    p["analyses"][1]["circle"]["R"] = "x";
+    const std::string kalimat = "The report cannot be made: Stage 1 \u2014 Analysis 2 cannot be run with its stage's "
+                                "input; correct what check names and export again; nothing was written.";
+    try {
+        (void)app::susun_semua(p, Json{{"all_stages", true}});
+        ADD_FAILURE() << "a report was made";
+    } catch (const kavreno::UserError& e) {
+        EXPECT_EQ(e.what(), kalimat);
+    }
+    s.ganti(p);
+    const Reply r = s.command("export " + jalur("r.html") + " all=yes");
+    EXPECT_EQ(r.ok, false);
+    EXPECT_EQ(r.text, kalimat);
+    EXPECT_TRUE(isi_folder().empty());
+}
+
 class CmdBatch : public FolderUji {
 protected:
     std::string proyek(const std::string& nama) {
