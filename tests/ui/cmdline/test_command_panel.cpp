@@ -473,12 +473,15 @@ TEST_F(Panel, ControlCharactersReachTheLogAsTheyStand) {
     for (const std::string& l : log) EXPECT_EQ(l.find("\\x1b"), std::string::npos) << l;
 }
 
-// The log says a long value whole, as the command's answer does; the history keeps the first
-// 4,000 characters of the answer.
+// A long line is taken whole (past the line edit's own 32,767 characters) and the log says
+// the value whole, as the command's answer does; the history keeps the first 4,000
+// characters of the answer.
 TEST_F(Panel, LongValuesAreAnsweredWholeInTheLog) {
-    auto p = buat();
-    const std::string notes(5000, 'n');
+    Stub* s = nullptr;
+    auto p = buat(&s);
+    const std::string notes(40000, 'n');
     ketik(*p, "set info.notes " + notes);
+    EXPECT_TRUE(s->p["info"]["notes"] == notes);
     EXPECT_TRUE(baris_log(p->log).back() == "info.notes = " + notes);
     ketik(*p, "show info.notes");
     EXPECT_TRUE(baris_log(p->log).back() == notes);
