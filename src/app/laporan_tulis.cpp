@@ -141,9 +141,10 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
                 // division by zero are this analysis's row; the report goes on.
                 h = Json();
                 gagal = e.what();
-            } catch (const kavreno::ZeroDivisionError& e) {
+            } catch (const kavreno::ZeroDivisionError&) {
+                // Its own words ("float division by zero") are the engine's.
                 h = Json();
-                gagal = e.what();
+                gagal = std::string(KALIMAT_BAGI_NOL);
             } catch (const kavreno::OsError&) {
                 throw;
             } catch (const kavreno::Error&) {

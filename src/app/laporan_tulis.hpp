@@ -30,6 +30,10 @@ Laporan _pilih(Laporan isi, const Json& bagian);
 // of the program as the UserError of kalimat_laporan_berhenti. The project is not changed.
 Laporan susun_semua(const Json& project, const Json& bagian);
 
+// The row of an analysis of the report of every stage whose run divided by zero.
+inline constexpr std::string_view KALIMAT_BAGI_NOL =
+    "The analysis divides by zero with this stage's input; correct what check names.";
+
 // The sentence that ends a report of every stage whose analysis (its label, "Stage 1 —
 // Analysis 2") failed for a reason no check names.
 std::string kalimat_laporan_berhenti(const std::string& analisis);
