@@ -77,6 +77,11 @@ Laporan _pilih(Laporan isi, const Json& bagian) {
     return out;
 }
 
+std::string kalimat_laporan_berhenti(const std::string& analisis) {
+    return "The report cannot be made: " + analisis +
+           " cannot be run with its stage's input; correct what check names and export again; nothing was written.";
+}
+
 Laporan susun_semua(const Json& project, const Json& bagian) {
     // Like stages draw like pictures: each distinct one is encoded once.
     const SesiGambar sesi;
@@ -117,6 +122,7 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
             const std::string j = teks_int(static_cast<std::int64_t>(m + 1));
             Json r = salin_pinjam(q);
             pindah_analisis(r, static_cast<std::int64_t>(m));
+            const std::string label = nama_tahap_dari(r) + " \u2014 Analysis " + j;
             Json h;
             std::optional<std::string> gagal;
             bool dipinjam = true;
@@ -131,23 +137,24 @@ Laporan susun_semua(const Json& project, const Json& bagian) {
                     r = std::move(baru);
                 }
             } catch (const kavreno::UserError& e) {
+                // A value error (a blocking finding, a message of the engine or a search) and a
+                // division by zero are this analysis's row; the report goes on.
                 h = Json();
                 gagal = e.what();
-            } catch (const kavreno::ZeroDivisionError& e) {
+            } catch (const kavreno::ZeroDivisionError&) {
+                // Its own words ("float division by zero") are the engine's.
                 h = Json();
-                gagal = e.what();
+                gagal = std::string(KALIMAT_BAGI_NOL);
             } catch (const kavreno::OsError&) {
                 throw;
             } catch (const kavreno::Error&) {
-                // A fault of the stage's input that no check names ends this stage's result,
-                // not the report; its own words are a program's, not the user's.
-                h = Json();
-                gagal = "The analysis cannot be run with this stage's input; correct what check names.";
+                // Any other fault ends the report: a row would present a report whose numbers
+                // a fault of the program cut short. Said in words, naming the analysis; the
+                // fault's own words are a program's, not the user's.
+                throw kavreno::UserError(kalimat_laporan_berhenti(label));
             } catch (const nlohmann::json::exception&) {
-                h = Json();
-                gagal = "The analysis cannot be run with this stage's input; correct what check names.";
+                throw kavreno::UserError(kalimat_laporan_berhenti(label));
             }
-            const std::string label = nama_tahap_dari(r) + " \u2014 Analysis " + j;
             std::optional<std::string> pic;
             if (!gagal) pic = gambar_png(r, h);
             for (Bagian& b : susun(r, h, pic, bagian)) {

@@ -24,9 +24,19 @@ Laporan _pilih(Laporan isi, const Json& bagian);
 
 // Every stage and every analysis run again and reported: the shared sections once,
 // then per stage its assignment (when it differs from the first stage's) and per
-// analysis its sections re-keyed "<key>_s<k>a<j>", a failed run as "error_s<k>a<j>",
-// the view pictures last. The project is not changed.
+// analysis its sections re-keyed "<key>_s<k>a<j>", a run refused by a value error or a
+// division by zero as its row "error_s<k>a<j>" ("No result: …"), the view pictures last.
+// Any other failure of a run ends the report: an operating-system error as it is, a fault
+// of the program as the UserError of kalimat_laporan_berhenti. The project is not changed.
 Laporan susun_semua(const Json& project, const Json& bagian);
+
+// The row of an analysis of the report of every stage whose run divided by zero.
+inline constexpr std::string_view KALIMAT_BAGI_NOL =
+    "The analysis divides by zero with this stage's input; correct what check names.";
+
+// The sentence that ends a report of every stage whose analysis (its label, "Stage 1 —
+// Analysis 2") failed for a reason no check names.
+std::string kalimat_laporan_berhenti(const std::string& analisis);
 
 // The report list for the contents: all stages, or the one result with the model
 // picture when `picture` is on; then the section filter.

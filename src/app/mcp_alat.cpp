@@ -108,15 +108,16 @@ Json t_command(const Json& a) { return _reply(SESSION().command(teks(a, "command
 
 using J = Param::Jenis;
 
-// The tool run locally with every fault turned into a failure answer in words: a kind no
-// check foresaw is told by the sentence teks_galat gives it, never by its own text.
+// The tool run locally with every fault turned into a failure answer in words: an
+// operating-system error under the name of its kind, a kind no check foresaw by the sentence
+// teks_galat gives it, never by its own text.
 Json jalankan_lokal(const Alat& alat, const Json& a) {
     try {
         return alat.fungsi(a);
     } catch (const std::exception& e) {
         if (!jenis_galat(e) || dynamic_cast<const kavreno::GeometryError*>(&e))
             project::logger_kavreno().error("The tool " + std::string(alat.nama) + " failed", std::current_exception());
-        return gagal(teks_galat(e));
+        return gagal(teks_galat_server(e));
     }
 }
 
@@ -293,28 +294,31 @@ Json panggil(const Alat& alat, const Json& a) {
     return hasil;
 }
 
-Json _jsonable(const Json& v) {
-    if (v.is_object()) {
-        Json o = Json::object();
-        for (auto it = v.begin(); it != v.end(); ++it) o[it.key()] = _jsonable(*it);
-        return o;
+namespace {
+
+void jsonable_di_tempat(Json& v) {
+    if (v.is_structured()) {
+        for (Json& x : v) jsonable_di_tempat(x);
+    } else if (v.is_number_float() && !std::isfinite(v.get<double>())) {
+        v = nullptr;
+    } else if (v.is_binary()) {
+        v = teks_nilai(v);
     }
-    if (v.is_array()) {
-        Json o = Json::array();
-        for (const Json& x : v) o.push_back(_jsonable(x));
-        return o;
-    }
-    if (v.is_number_float() && !std::isfinite(v.get<double>())) return nullptr;
-    if (v.is_binary()) return teks_nilai(v);
+}
+
+}  // namespace
+
+Json _jsonable(Json v) {
+    jsonable_di_tempat(v);
     return v;
 }
 
-Json _reply(const Reply& r) {
-    if (!r.ok) return gagal(r.text);
+Json _reply(Reply r) {
+    if (!r.ok) return gagal(std::move(r.text));
     Json d = Json::object();
     d["ok"] = true;
-    d["text"] = r.text;
-    d["data"] = _jsonable(r.data);
+    d["text"] = std::move(r.text);
+    d["data"] = _jsonable(std::move(r.data));
     return d;
 }
 
@@ -404,19 +408,26 @@ void _catat_riwayat(const Alat& alat, const Json& a, const Json& hasil) {
             const auto it = hasil.find("ok");
             if (it != hasil.end()) ok = it->is_boolean() ? it->get<bool>() : !(it->is_null() || *it == 0);
         }
+        // The history keeps the first characters of the text: a long one is read in place.
         std::string keluar;
+        std::string_view teks_keluar;
         const auto teks_it = hasil.is_object() ? hasil.find("text") : hasil.end();
         if (ok && hasil.is_object() && teks_it != hasil.end() && teks_it->is_string()) {
-            keluar = teks_it->get<std::string>();
+            teks_keluar = teks_it->get_ref<const std::string&>();
         } else if (hasil.is_object() && !ok) {
-            if (const auto e = hasil.find("error"); e != hasil.end()) keluar = teks_nilai(*e);
+            if (const auto e = hasil.find("error"); e != hasil.end()) {
+                if (e->is_string())
+                    teks_keluar = e->get_ref<const std::string&>();
+                else
+                    teks_keluar = keluar = teks_nilai(*e);
+            }
         } else {
             OpsiTulis o;
             o.indent = -1;
             o.garis_bawah = KunciGarisBawah::Tulis;
-            keluar = tulis_json(hasil, o);
+            teks_keluar = keluar = tulis_json(hasil, o);
         }
-        riwayat::catat(cmd, "mcp", ok, keluar);
+        riwayat::catat(cmd, "mcp", ok, teks_keluar);
     } catch (...) {
         // The record is a courtesy: the caller's answer never depends on it.
     }

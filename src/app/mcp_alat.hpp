@@ -74,9 +74,10 @@ Json bound_args(const Alat& alat, const Json& args);
 // outside the user-error kinds leave it; everything else is a tool answer.
 Json panggil(const Alat& alat, const Json& a);
 
-// Reply → tool answer, and any document made JSON-safe (non-finite numbers null).
-Json _reply(const Reply& r);
-Json _jsonable(const Json& v);
+// Reply → tool answer, and any document made JSON-safe (non-finite numbers null). Both take
+// their argument to give away: an answer may carry a value of megabytes, moved, not copied.
+Json _reply(Reply r);
+Json _jsonable(Json v);
 
 // The value text of an argument as the command language receives it ("15.0", "True").
 std::string teks_nilai_mcp(const Json& v);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <vector>
 
 namespace kavreno::app::mcp {
@@ -127,7 +128,14 @@ Json tools_list() {
     return Json::object({{"tools", std::move(daftar)}});
 }
 
-Json isi_teks(const std::string& teks) { return Json::array({Json::object({{"type", "text"}, {"text", teks}})}); }
+Json isi_teks(std::string teks) {
+    Json t = Json::object();
+    t["type"] = "text";
+    t["text"] = std::move(teks);
+    Json a = Json::array();
+    a.push_back(std::move(t));
+    return a;
+}
 
 // The parameters are this call's own: the arguments are moved on, never copied.
 Json tools_call(Json params, const Koneksi& k) {
@@ -156,8 +164,9 @@ Json tools_call(Json params, const Koneksi& k) {
         const auto ok_it = jawab.is_object() ? jawab.find("ok") : jawab.end();
         const bool ok = !(jawab.is_object() && ok_it != jawab.end() && *ok_it == false);
         hasil["content"] = isi_teks(tulis_json(jawab, o));
-        // Structured content needs a JSON object and the revision that knows it.
-        if (ok && jawab.is_object() && k.revisi >= "2025-06-18") hasil["structuredContent"] = _jsonable(jawab);
+        // Structured content needs a JSON object and the revision that knows it. The answer is
+        // not needed after it: moved, since it may say a value of megabytes.
+        if (ok && jawab.is_object() && k.revisi >= "2025-06-18") hasil["structuredContent"] = _jsonable(std::move(jawab));
         hasil["isError"] = !ok;
     } catch (const std::exception& e) {
         // A failure outside the user errors: the call fails, the server goes on.
@@ -306,14 +315,22 @@ bool tulis_semua(int fd, std::string_view s) {
 
 }  // namespace
 
-std::string tulis_pesan(const Json& pesan) {
-    Json p = pesan;
-    utf8_bersih(p);
+namespace {
+
+// The layout of a message: one line, non-finite numbers null.
+OpsiTulis opsi_pesan() {
     OpsiTulis o;
     o.indent = -1;
     o.non_finite = NonFinite::Null;
     o.garis_bawah = KunciGarisBawah::Tulis;
-    return tulis_json(p, o);
+    return o;
+}
+
+}  // namespace
+
+std::string tulis_pesan(Json p) {
+    utf8_bersih(p);
+    return tulis_json(p, opsi_pesan());
 }
 
 namespace {
@@ -321,10 +338,11 @@ namespace {
 // tangani_baris, with the line's own buffer when the caller gives it away (`pemilik`, whose
 // text `baris` is): released as soon as the line is read, so that a long line does not stay
 // in memory beside what is built from it.
-std::optional<std::string> jawab_baris(std::string_view baris, Koneksi& k, std::string* pemilik) {
+// The answer is the message to write, not yet its text: the server streams a long one out.
+std::optional<Json> jawab_baris(std::string_view baris, Koneksi& k, std::string* pemilik) {
     try {
         if (!baris.empty() && baris.back() == '\r') baris.remove_suffix(1);
-        if (auto tolak = tolak_ukuran(baris)) return tulis_pesan(jawaban_galat(nullptr, INVALID_REQUEST, *tolak));
+        if (auto tolak = tolak_ukuran(baris)) return jawaban_galat(nullptr, INVALID_REQUEST, *tolak);
         Json m;
         try {
             OpsiBaca ob;
@@ -333,29 +351,32 @@ std::optional<std::string> jawab_baris(std::string_view baris, Koneksi& k, std::
             ob.kedalaman_maks = 128;
             m = baca_json(baris, ob);
         } catch (const JsonGalat& e) {
-            return tulis_pesan(jawaban_galat(nullptr, PARSE_ERROR, std::string("Parse error: ") + e.what()));
+            return jawaban_galat(nullptr, PARSE_ERROR, std::string("Parse error: ") + e.what());
         }
         if (pemilik != nullptr) std::string().swap(*pemilik);
         if (m.is_array()) {  // a batch, which the older revisions allow
-            if (m.empty()) return tulis_pesan(jawaban_galat(nullptr, INVALID_REQUEST, "Invalid Request"));
+            if (m.empty()) return jawaban_galat(nullptr, INVALID_REQUEST, "Invalid Request");
             Json semua = Json::array();
             for (Json& x : m)
                 if (auto j = tangani_pesan(x, k)) semua.push_back(std::move(*j));
             if (semua.empty()) return std::nullopt;
-            return tulis_pesan(semua);
+            return semua;
         }
-        if (auto j = tangani_pesan(m, k)) return tulis_pesan(*j);
-        return std::nullopt;
+        return tangani_pesan(m, k);
     } catch (const std::exception& e) {
-        return tulis_pesan(jawaban_galat(nullptr, INTERNAL_ERROR, std::string("Internal error: ") + e.what()));
+        return jawaban_galat(nullptr, INTERNAL_ERROR, std::string("Internal error: ") + e.what());
     } catch (...) {
-        return tulis_pesan(jawaban_galat(nullptr, INTERNAL_ERROR, "Internal error."));
+        return jawaban_galat(nullptr, INTERNAL_ERROR, "Internal error.");
     }
 }
 
 }  // namespace
 
-std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k) { return jawab_baris(baris, k, nullptr); }
+std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k) {
+    std::optional<Json> j = jawab_baris(baris, k, nullptr);
+    if (!j) return std::nullopt;
+    return tulis_pesan(std::move(*j));
+}
 
 void layani(int masuk, int keluar) {
     Koneksi k;
@@ -369,13 +390,26 @@ void layani(int masuk, int keluar) {
             if (!spasi_unicode(dasar::kode_utf8(baris, i, n))) return false;
         return true;
     };
+    // An answer is written as it is formed, chunk by chunk: one that says a value of megabytes is
+    // never held whole as text beside the message it is formed from.
     auto satu = [&](std::string_view baris, std::string* pemilik = nullptr) {
         if (kosong(baris)) return true;
-        if (auto j = jawab_baris(baris, k, pemilik)) {
-            *j += '\n';
-            return tulis_semua(keluar, *j);
+        std::optional<Json> j = jawab_baris(baris, k, pemilik);
+        if (!j) return true;
+        utf8_bersih(*j);
+        bool hidup = true, mulai = false;
+        const std::function<void(std::string_view)> salur = [&](std::string_view t) {
+            mulai = true;
+            hidup = hidup && tulis_semua(keluar, t);
+        };
+        try {
+            tulis_json_ke(*j, opsi_pesan(), salur);
+        } catch (const std::exception&) {
+            // A message the writer refuses (none the server forms): said as such when nothing
+            // of it went out yet, else its line is ended.
+            if (!mulai) return tulis_semua(keluar, tulis_pesan(jawaban_galat(nullptr, INTERNAL_ERROR, "Internal error.")) + "\n");
         }
-        return true;
+        return hidup && tulis_semua(keluar, "\n");
     };
     while (true) {
         const ssize_t n = ::read(masuk, potong.data(), potong.size());

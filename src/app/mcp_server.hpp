@@ -36,7 +36,7 @@ struct Koneksi {
 std::optional<std::string> tangani_baris(std::string_view baris, Koneksi& k);
 
 // One message as the server writes it: one line of UTF-8 JSON, non-finite numbers null.
-std::string tulis_pesan(const Json& pesan);
+std::string tulis_pesan(Json pesan);
 
 // Serves until the input ends: reads lines from fd `masuk`, writes answers to fd `keluar`.
 void layani(int masuk, int keluar);

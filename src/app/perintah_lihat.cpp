@@ -45,7 +45,7 @@ Reply _c_list(Session& s, const Pos& pos, const Json&) {
         } else {
             for (const auto& [f, _] : *spec) {
                 const Json* v = cari(r, f);
-                rec[f] = v ? gema_dok(*v) : Json(nullptr);
+                rec[f] = v ? *v : Json(nullptr);
             }
         }
         data.push_back(std::move(rec));
@@ -96,19 +96,13 @@ Reply _c_show(Session& s, const Pos& pos, const Json&) {
     const auto w = _walk(d, pos[0]);
     const Json* v = w ? langkah(*w->first, w->second) : nullptr;
     if (!v) throw CommandError("'" + pos[0] + "' is not an input path.");
-    // Texts are echoed cut (gema): the project keeps them whole.
-    Json data = gema_dok(*v);
-    if (data.is_structured()) {
+    if (v->is_structured()) {
         OpsiTulis o;
         o.garis_bawah = KunciGarisBawah::Tulis;
-        std::string t = tulis_json(data, o);
-        return {std::move(t), std::move(data)};
+        std::string t = tulis_json(*v, o);
+        return {std::move(t), *v};
     }
-    // A text is cut once.
-    std::string t = data.is_string() && data.get_ref<const std::string&>() != v->get_ref<const std::string&>()
-                        ? data.get<std::string>()
-                        : _num(*v);
-    return {std::move(t), std::move(data)};
+    return {_num(*v), *v};
 }
 
 }  // namespace kavreno::app

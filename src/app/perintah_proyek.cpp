@@ -53,7 +53,7 @@ Reply _c_info(Session& s, const Pos&, const Json&) {
     const Json& p = s.project();
     const Json& a = kunci(p, "analysis");
     Json d = Json::object();
-    d["name"] = gema_dok(kunci(kunci(p, "info"), "name"));
+    d["name"] = kunci(kunci(p, "info"), "name");
     d["file"] = s.path ? Json(*s.path) : Json(nullptr);
     d["units"] = s.system();
     d["interfaces"] = panjang(kunci(kunci(p, "geometry"), "interfaces"));

@@ -64,8 +64,7 @@ Reply _c_stage(Session& s, const Pos& pos, const Json&) {
             const Json* nama = cari(st[i], "name");
             Json r = Json::object();
             r["no"] = static_cast<std::int64_t>(i + 1);
-            // A name from a file may be of any length: echoed cut, as every value is.
-            r["name"] = nama ? gema_dok(*nama) : Json("");
+            r["name"] = nama ? *nama : Json("");
             r["active"] = static_cast<std::int64_t>(i) == aktif;
             t += (i ? "\n" : "") + std::string(r["active"].get<bool>() ? "*" : " ") + " " + std::to_string(i + 1) +
                  ": " + (nama ? teks_nilai(r["name"]) : "");
@@ -96,7 +95,7 @@ Reply _c_stage(Session& s, const Pos& pos, const Json&) {
     const std::int64_t k = ke_int(kunci(p, "stage"));
     const std::int64_t n = panjang(kunci(p, "stages"));
     // An added stage leaves the stages complete (the switch to it completed them).
-    const std::string nama = gema(w == "add" ? nama_tahap_lengkap(p) : nama_tahap(p));
+    const std::string nama = w == "add" ? nama_tahap_lengkap(p) : nama_tahap(p);
     if (jejak)
         s.pasang(std::move(p), *jejak);
     else

@@ -16,6 +16,7 @@
 #include "project/core/units.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -483,10 +484,21 @@ std::optional<std::string> jenis_galat(const std::exception& e) {
     if (dynamic_cast<const CommandError*>(&e)) return "CommandError";
     if (dynamic_cast<const project::JsonGalat*>(&e)) return "JSONDecodeError";
     if (dynamic_cast<const kavreno::UserError*>(&e)) return "ValueError";
-    if (const auto* os = dynamic_cast<const kavreno::OsError*>(&e))
+    if (const auto* os = dynamic_cast<const kavreno::OsError*>(&e)) {
+        // The most specific kind the failure's errno names, else the kind it was raised as.
+        switch (os->errnum()) {
+            case ENOENT: return "FileNotFoundError";
+            case EACCES:
+            case EPERM: return "PermissionError";
+            case EEXIST: return "FileExistsError";
+            case EISDIR: return "IsADirectoryError";
+            case ENOTDIR: return "NotADirectoryError";
+            default: break;
+        }
         return os->kind() == kavreno::OsError::Kind::NotFound       ? "FileNotFoundError"
                : os->kind() == kavreno::OsError::Kind::AccessDenied ? "PermissionError"
                                                                     : "OSError";
+    }
     if (dynamic_cast<const kavreno::AttributeError*>(&e)) return "AttributeError";
     if (dynamic_cast<const kavreno::TypeError*>(&e) || dynamic_cast<const Json::type_error*>(&e)) return "TypeError";
     if (dynamic_cast<const kavreno::KeyError*>(&e)) return "KeyError";
@@ -506,6 +518,11 @@ std::string teks_galat(const std::exception& e) {
     const std::optional<std::string> jenis = jenis_galat(e);
     if (!jenis) return KALIMAT_GALAT_DALAM;
     return *jenis + ": " + e.what();
+}
+
+std::string teks_galat_server(const std::exception& e) {
+    if (dynamic_cast<const kavreno::OsError*>(&e)) return *jenis_galat(e) + ": " + e.what();
+    return teks_galat(e);
 }
 
 Reply Session::jalankan(std::string_view nama, const Pos& pos, const Json& kv) {

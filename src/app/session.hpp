@@ -25,8 +25,9 @@ public:
 };
 
 // The name of an error's own, most specific kind as answers show it ("KeyError",
-// "FileNotFoundError", "CommandError", "ValueError" for the other user errors, "GeometryError"),
-// or nothing for a kind no check foresaw.
+// "FileNotFoundError", "IsADirectoryError" and the other operating-system kinds by their errno,
+// "CommandError", "ValueError" for the other user errors, "GeometryError"), or nothing for a
+// kind no check foresaw.
 std::optional<std::string> jenis_galat(const std::exception& e);
 
 // The text a front end answers for an error jenis_galat names: the sentence of a user,
@@ -35,6 +36,12 @@ std::optional<std::string> jenis_galat(const std::exception& e);
 // library or a kind jenis_galat does not name, a sentence of our own, since their texts are the
 // library's or the platform's.
 std::string teks_galat(const std::exception& e);
+
+// The text the MCP server and the window's bridge answer for an error that a tool raised: an
+// operating-system error under the name of its own kind, ": " and its message
+// ("FileNotFoundError: …"), so that the assistant can tell a missing file from a refused
+// one; every other kind as teks_galat answers it. The command language keeps teks_galat.
+std::string teks_galat_server(const std::exception& e);
 
 // The refusal of a command line whose bytes are not UTF-8 text.
 inline constexpr std::string_view KALIMAT_BUKAN_UTF8 = "Cannot read the command: it is not UTF-8 text.";

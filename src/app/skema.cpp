@@ -236,34 +236,9 @@ Json _parse(const Json& raw, const Spec& spec, std::string_view where) {
 
 std::string _num(double v) { return teks_g(v, 6); }
 
-std::string gema(std::string_view teks) {
-    if (teks.size() <= MAKS_GEMA) return std::string(teks);  // bytes bound characters from above
-    const std::size_t n = dasar::jumlah_karakter(teks);
-    if (n <= MAKS_GEMA) return std::string(teks);
-    return std::string(awal_karakter(teks, MAKS_GEMA)) + "\u2026 (" + teks_uint(n) + " characters)";
-}
-
-Json gema_dok(const Json& v) {
-    if (v.is_string()) {
-        const std::string& t = v.get_ref<const std::string&>();
-        return t.size() <= MAKS_GEMA ? v : Json(gema(t));
-    }
-    if (v.is_object()) {
-        Json o = Json::object();
-        for (auto it = v.begin(); it != v.end(); ++it) o[it.key()] = gema_dok(*it);
-        return o;
-    }
-    if (v.is_array()) {
-        Json o = Json::array();
-        for (const Json& x : v) o.push_back(gema_dok(x));
-        return o;
-    }
-    return v;
-}
-
 std::string _num(const Json& v) {
     if (v.is_number_float()) return _num(v.get<double>());
-    if (v.is_string()) return gema(v.get_ref<const std::string&>());
+    if (v.is_string()) return v.get<std::string>();
     return teks_nilai(v);
 }
 

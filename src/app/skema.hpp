@@ -51,17 +51,8 @@ const std::vector<Json>* cari_choice(std::string_view path);
 // `where` otherwise.
 Json _parse(const Json& raw, const Spec& spec, std::string_view where);
 
-// The longest text a reply shows whole. A value pasted by mistake (megabytes of a name)
-// stays whole in the project, but every echo of it is cut, so that one command cannot make
-// an answer, a log line or an MCP message many times its size.
-inline constexpr std::size_t MAKS_GEMA = 4000;
-// A text as a reply shows it: unchanged up to MAKS_GEMA characters; a longer one as its
-// first MAKS_GEMA characters followed by "… (52428800 characters)" with its length.
-std::string gema(std::string_view teks);
-// A value as a reply's data carries it: a copy with every text cut as gema cuts it.
-Json gema_dok(const Json& v);
-
-// The ".6g" text of a number; integers in digits, texts as gema shows them, True/False/None.
+// The ".6g" text of a number; integers in digits, texts whole, True/False/None. A reply says
+// a value whole, however long; only the history cuts what it stores of the reply.
 std::string _num(const Json& v);
 std::string _num(double v);
 

@@ -732,7 +732,10 @@ Blok tabel_hasil(const Json& h, std::string_view jenis, const std::string& judul
 
 Bagian bagian_hasil(const Json& h, const std::optional<std::string>& png, const Json& isi, const std::string& sy) {
     std::vector<Blok> blok;
-    if (png && !png->empty()) blok.push_back(blok_gambar("Slope, critical slip surface and slices", *png));
+    if (png && !png->empty())
+        blok.push_back(blok_gambar("Slope, critical slip surface and slices", *png));
+    else if (png)
+        blok.push_back(blok_p(std::string(KALIMAT_TANPA_GAMBAR_HASIL)));
     std::vector<std::vector<Sel>> rk;
     for (const auto& [lab, v] : ringkasan(h, sy)) {
         Sel nilai = v.is_string() ? Sel(tanpa_nol_negatif(v.get<std::string>())) : sel_dari(v);
@@ -782,7 +785,13 @@ std::optional<Bagian> bagian_gambar(const Json& p) {
         std::string png = base64_decode(teks(kunci(r, "png")));
         std::string cap = teks_atau(r, "title", "");
         if (cap.empty()) cap = "Picture " + teks_int(std::int64_t(k) + 1);
-        blok.push_back(blok_gambar(std::move(cap), std::move(png)));
+        // Bytes that are no PNG picture (none at all, or another format) would be printed as an
+        // empty frame or skipped by the writers: the report says what it leaves out instead.
+        const auto [w, h] = png_size(png);
+        if (w == 0 || h == 0)
+            blok.push_back(blok_p(kalimat_gambar_bukan_png(cap)));
+        else
+            blok.push_back(blok_gambar(std::move(cap), std::move(png)));
     }
     return Bagian{"pictures", "Pictures", std::move(blok)};
 }
@@ -795,6 +804,10 @@ constinit std::atomic<IngatGambar> ingat_gambar{nullptr};
 }  // namespace
 
 void daftar_pelukis_gambar(PelukisGambar pelukis) { pelukis_gambar.store(pelukis); }
+
+std::string kalimat_gambar_bukan_png(const std::string& judul) {
+    return "The picture \u201c" + judul + "\u201d is left out: it holds no PNG picture.";
+}
 
 void daftar_ingat_gambar(IngatGambar ingat) { ingat_gambar.store(ingat); }
 

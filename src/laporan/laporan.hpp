@@ -22,10 +22,17 @@ Laporan susun(const Json& project, const Json& hasil, const std::optional<std::s
 
 inline constexpr std::string_view KALIMAT_TANPA_GAMBAR =
     "The section of this project cannot be drawn from its input; correct what check names.";
+// Said in the Results section in place of the model picture the painter could not draw.
+inline constexpr std::string_view KALIMAT_TANPA_GAMBAR_HASIL =
+    "The picture of the slope, critical slip surface and slices is left out: the section of this project cannot be "
+    "drawn from its input; correct what check names.";
+// Said in the Pictures section in place of a stored view picture that holds no PNG picture.
+std::string kalimat_gambar_bukan_png(const std::string& judul);
 
 // The painter of the model picture (section, soils, critical slip surface and slices)
-// as PNG bytes, or empty bytes where it cannot draw the project's section. The window registers one; without it a report carries no model picture
-// and says nothing about it.
+// as PNG bytes, or empty bytes where it cannot draw the project's section (which the report
+// then says where the picture would stand). The window registers one; without it a report
+// carries no model picture and says nothing about it.
 using PelukisGambar = std::optional<std::string> (*)(const Json& project, const Json& hasil);
 void daftar_pelukis_gambar(PelukisGambar pelukis);
 // The model picture of the registered painter; none without one.

@@ -479,6 +479,52 @@ TEST(ReportAllStages, FailedAnalysisIsReportedAndTheRestGoesOn) {
     EXPECT_TRUE(kedua);
 }
 
+// A run that divides by zero (Bishop's method on soils without strength) is its analysis's row,
+// in words of our own; the next analysis still runs.
+TEST(ReportAllStages, ADivisionByZeroIsTheAnalysisRow) {
+    Session s;
+    s.new_("slope");
+    jalan(s, {"edit materials 1 c=0 phi=0", "edit materials 2 c=0 phi=0", "set analysis.method bishop", "analysis add",
+              "set analysis.method spencer", "analysis 1"});
+    const app::Laporan l = app::susun_semua(s.project(), Json{{"all_stages", true}});
+    std::map<std::string, const app::Bagian*> menurut;
+    for (const auto& b : l) menurut[b.key] = &b;
+    ASSERT_TRUE(menurut.count("error_s1a1"));
+    ASSERT_EQ(menurut["error_s1a1"]->blocks.size(), 1u);
+    EXPECT_EQ(menurut["error_s1a1"]->blocks[0].judul,
+              "No result: The analysis divides by zero with this stage's input; correct what check names.");
+    EXPECT_TRUE(menurut.count("analysis_s1a1"));
+    EXPECT_FALSE(menurut.count("results_s1a1"));
+    EXPECT_TRUE(menurut.count("results_s1a2"));
+    EXPECT_FALSE(menurut.count("error_s1a2"));
+}
+
+// A fault of the program in one analysis (here a radius that is text, which no check of the
+// command language lets in) ends the whole report in words naming that analysis: no row
+// would stand for it, and no file is written, whatever door asks.
+using ReportAllStagesBerkas = FolderUji;
+
+TEST_F(ReportAllStagesBerkas, AFaultOfTheProgramEndsTheReportInWords) {
+    Session s;
+    s.new_("slope");
+    jalan(s, {"analysis add", "analysis 1"});
+    Json p = s.project();
+    p["analyses"][1]["circle"]["R"] = "x";
+    const std::string kalimat = "The report cannot be made: Stage 1 \u2014 Analysis 2 cannot be run with its stage's "
+                                "input; correct what check names and export again; nothing was written.";
+    try {
+        (void)app::susun_semua(p, Json{{"all_stages", true}});
+        ADD_FAILURE() << "a report was made";
+    } catch (const kavreno::UserError& e) {
+        EXPECT_EQ(e.what(), kalimat);
+    }
+    s.ganti(p);
+    const Reply r = s.command("export " + jalur("r.html") + " all=yes");
+    EXPECT_EQ(r.ok, false);
+    EXPECT_EQ(r.text, kalimat);
+    EXPECT_TRUE(isi_folder().empty());
+}
+
 class CmdBatch : public FolderUji {
 protected:
     std::string proyek(const std::string& nama) {

@@ -201,8 +201,8 @@ TEST_F(Mcp, BaseLayersBeyondTheReachAreRefusedInWords) {
 }
 
 TEST_F(Mcp, RefusalsAreSentencesWithoutTheNameOfTheirKind) {
-    // A second stage's value of the wrong kind is refused at open with its key path; a
-    // read-only target and a fault of the program answer in words too.
+    // A second stage's value of the wrong kind is refused at open with its key path, and the
+    // history holds no kind's name for it.
     ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
     ASSERT_EQ(call("kavreno_command", J(R"({"command": "stage add"})")).at("ok"), true);
     const std::string w = (dir / "w.kvrno").string();
@@ -213,13 +213,47 @@ TEST_F(Mcp, RefusalsAreSentencesWithoutTheNameOfTheirKind) {
     tulis(w, teks);
     EXPECT_EQ(call("kavreno_project", Json{{"action", "open"}, {"path", w}}),
               gagal("w.kvrno is damaged and cannot be read (stages[1].loads.kh: a number is required)."));
-    const std::string t = (dir / "t.kvrno").string();
-    tulis(t, "{}");
-    ::chmod(t.c_str(), 0444);
-    const Json r = call("kavreno_project", Json{{"action", "save"}, {"path", t}});
-    ASSERT_EQ(r.at("ok"), false);
-    EXPECT_EQ(r.at("error").get<std::string>().rfind("t.kvrno is read-only", 0), 0u) << r;
     for (const Json& c : catatan()) EXPECT_EQ(c.dump().find("Error:"), std::string::npos) << c;
+}
+
+// An operating-system error that a tool meets is answered under the name of its kind, the
+// most specific its errno names, then its message, and recorded so; the command tool answers
+// as the command language does, with the message alone.
+TEST_F(Mcp, OperatingSystemErrorsAreAnsweredUnderTheirKind) {
+    ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+    const std::string hilang = (dir / "missing.kvrno").string();
+    const std::string baca_saja = (dir / "t.kvrno").string(), laporan = (dir / "r.html").string();
+    for (const std::string& t : {baca_saja, laporan}) {
+        tulis(t, "{}");
+        ::chmod(t.c_str(), 0444);
+    }
+    const std::string sebab_hilang = "No such file or directory: " + hilang;
+    const std::string sebab_map = dir.string() + " is a folder, not a regular file; give a file.";
+    const auto sebab_baca_saja = [](const char* n) {
+        return std::string(n) + " is read-only; save it under another name or change its permissions.";
+    };
+    const struct {
+        const char* tool;
+        Json args;
+        std::string error;
+    } kasus[] = {
+        {"kavreno_project", Json{{"action", "open"}, {"path", hilang}}, "FileNotFoundError: " + sebab_hilang},
+        {"kavreno_project", Json{{"action", "open"}, {"path", dir.string()}}, "IsADirectoryError: " + sebab_map},
+        {"kavreno_export", Json{{"path", laporan}}, "PermissionError: " + sebab_baca_saja("r.html")},
+        {"kavreno_project", Json{{"action", "save"}, {"path", baca_saja}}, "PermissionError: " + sebab_baca_saja("t.kvrno")},
+        {"kavreno_command", Json{{"command", "open " + hilang}}, sebab_hilang},
+        {"kavreno_command", Json{{"command", "open " + dir.string()}}, sebab_map},
+        {"kavreno_command", Json{{"command", "export " + laporan}}, sebab_baca_saja("r.html")},
+        {"kavreno_command", Json{{"command", "save " + baca_saja}}, sebab_baca_saja("t.kvrno")},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(call(k.tool, k.args), gagal(k.error)) << k.args;
+    const std::vector<Json> c = catatan();
+    ASSERT_EQ(c.size(), std::size(kasus) + 1) << riwayat();
+    for (std::size_t i = 0; i < std::size(kasus); ++i) {
+        EXPECT_EQ(c[i + 1].at("ok"), false);
+        EXPECT_EQ(c[i + 1].at("out"), kasus[i].error);
+    }
+    for (const std::string& t : {baca_saja, laporan}) EXPECT_EQ(baca(t), "{}");
 }
 
 // A path with a NUL, through the tools that take a path and through a command: refused in
@@ -235,13 +269,14 @@ TEST_F(Mcp, ANulInAPathIsRefusedInWords) {
     const std::string html = (dir / "keep_me").string() + nul + ".html";
     const std::string dxf = (dir / "v_dxf").string() + nul + ".dxf";
     const std::string kvrno = (dir / "p").string() + nul + ".kvrno";
+    // The refusal is an operating-system error: the tools name its kind, a command does not.
     const std::vector<std::pair<Json, std::string>> kasus{
-        {call("kavreno_export", Json{{"path", html}}), kalimat(html)},
-        {call("kavreno_export", Json{{"path", dxf}}), kalimat(dxf)},
+        {call("kavreno_export", Json{{"path", html}}), "OSError: " + kalimat(html)},
+        {call("kavreno_export", Json{{"path", dxf}}), "OSError: " + kalimat(dxf)},
         {call("kavreno_command", Json{{"command", "export '" + html + "'"}}), kalimat(html)},
         {call("kavreno_command", Json{{"command", "export '" + dxf + "'"}}), kalimat(dxf)},
-        {call("kavreno_project", Json{{"action", "save"}, {"path", kvrno}}), kalimat(kvrno)},
-        {call("kavreno_project", Json{{"action", "open"}, {"path", kvrno}}), kalimat(kvrno)},
+        {call("kavreno_project", Json{{"action", "save"}, {"path", kvrno}}), "OSError: " + kalimat(kvrno)},
+        {call("kavreno_project", Json{{"action", "open"}, {"path", kvrno}}), "OSError: " + kalimat(kvrno)},
     };
     for (const auto& [r, teks] : kasus) EXPECT_EQ(r, gagal(teks));
     EXPECT_EQ(isi_folder().size(), 4u);  // the three files and the history's folder
@@ -302,6 +337,25 @@ TEST_F(Mcp, CallsAreRecordedUnderMcp) {
     EXPECT_EQ(c[2].at("ok"), true);
     EXPECT_EQ(c[2].at("out"), "{\"ok\": true, \"findings\": []}");
     EXPECT_EQ(c[3].at("cmd"), "History 3");
+}
+
+// A long value is answered whole by the tools, in text and data; the history keeps the first
+// 4,000 characters of each answer.
+TEST_F(Mcp, LongValuesAreAnsweredWholeAndTheHistoryKeepsItsCut) {
+    const std::string isi(5000, 'n');
+    ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+    const Json set = call("kavreno_model", Json{{"action", "set"}, {"target", "info.notes"}, {"value", isi}});
+    EXPECT_EQ(set, Json({{"ok", true}, {"text", "info.notes = " + isi}, {"data", nullptr}}));
+    const Json show = call("kavreno_model", Json{{"action", "show"}, {"target", "info.notes"}});
+    EXPECT_EQ(show, Json({{"ok", true}, {"text", isi}, {"data", isi}}));
+    EXPECT_EQ(call("kavreno_command", Json{{"command", "show info.notes"}}), show);
+    EXPECT_EQ(call("kavreno_command", Json{{"command", "show info"}}).at("data").at("notes"), isi);
+    const std::vector<Json> c = catatan();
+    ASSERT_EQ(c.size(), 5u) << riwayat();
+    EXPECT_EQ(c[1].at("out"), ("info.notes = " + isi).substr(0, 4000));
+    EXPECT_EQ(c[2].at("cmd"), "show info.notes");
+    EXPECT_EQ(c[2].at("out"), isi.substr(0, 4000));
+    EXPECT_EQ(c[3].at("out"), isi.substr(0, 4000));
 }
 
 TEST_F(Mcp, NoWindowNoteOnceThenWindowAnswersUnchanged) {

@@ -6,6 +6,8 @@
 #include "project/core/simpan.hpp"
 #include "project/core/tahap.hpp"
 #include "project/folder_uji.hpp"
+#include "project/pengguna/riwayat.hpp"
+#include "project/pengguna_uji.hpp"
 
 #include <gtest/gtest.h>
 
@@ -197,9 +199,6 @@ TEST(CmdSet, ASharedSoilNameAssignsTheLastAndARowMaterialTheFirst) {
     }
 }
 
-// A value of megabytes (pasted by mistake, or sent by an assistant) is stored whole, but every
-// echo shows its first MAKS_GEMA characters and its length: one command never answers with
-// many copies of it.
 // The active stage's and a stage's active analysis number are not set on their own: another
 // entry's data would stand for the active one and a save would write them over its own. The
 // stage and analysis commands change them; every stage's data stay as they were. A value of
@@ -258,47 +257,68 @@ TEST(CmdSet, TheActiveNumbersTheirStoredCopiesAndTheFileKeys) {
     }
 }
 
-TEST(CmdSet, LongValuesAreCutInEchoesAndKeptWhole) {
-    const std::string a4000(MAKS_GEMA, 'a'), a4001(MAKS_GEMA + 1, 'a');
-    std::string e4001;  // characters, not bytes: two bytes each
-    for (std::size_t i = 0; i <= MAKS_GEMA; ++i) e4001 += "\u00e9";
-    const std::string cut_a = a4000 + "\u2026 (4001 characters)";
-    const std::string cut_e = e4001.substr(0, 2 * MAKS_GEMA) + "\u2026 (4001 characters)";
-    periksa({
-        {{"set info.name " + a4000}, true, "info.name = " + a4000},
-        {{"set info.name " + a4001}, true, "info.name = " + cut_a},
-        {{"set info.name " + e4001}, true, "info.name = " + cut_e},
-        {{"set info.name " + a4001, "show info.name"}, true, cut_a},
-        {{"set info.name " + a4001, "set info.notes x", "show info"}, true,
-         "{\n \"name\": \"" + cut_a +
-             "\",\n \"part\": \"\",\n \"number\": \"\",\n \"engineer\": \"\",\n \"company\": \"\",\n \"customer\": "
-             "\"\",\n \"notes\": \"x\",\n \"date\": \"\"\n}"},
-    });
+// A value of any length (pasted by mistake, or sent by an assistant) is stored whole, and
+// every answer says it whole: set, show, info, list and the stage commands alike. Only the
+// shared history cuts what it keeps of an answer, to its first 4,000 characters.
+class JawabanUtuh : public test::FolderPengguna {};
+
+TEST_F(JawabanUtuh, LongValuesAreAnsweredWholeAndTheHistoryKeepsItsCut) {
+    ::setenv("KAVRENO_UJI_RIWAYAT", "1", 1);
+    project::riwayat::AKTIF = true;
+    const std::string catatan(5000, 'n'), lang(3 << 20, 'x');
+    std::string e5000;  // characters, not bytes: two bytes each
+    for (int i = 0; i < 5000; ++i) e5000 += "\u00e9";
     Session s;
-    const std::string lang(3 << 20, 'x');
-    Reply r = jalan(s, {"new slope", "set info.name " + lang});
-    EXPECT_EQ(r.text, "info.name = " + std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
-    EXPECT_EQ(s.project()["info"]["name"], lang);  // the project holds it whole
-    r = s.command("show info.name");
-    EXPECT_EQ(r.data, std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
-    r = s.command("info");
-    EXPECT_EQ(r.data["name"], std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
-    EXPECT_LT(r.text.size(), 2 * MAKS_GEMA);
-    r = jalan(s, {"set materials.1.name " + lang, "list materials"});
-    EXPECT_EQ(r.data[0]["name"], std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
-    EXPECT_LT(r.text.size(), 4 * MAKS_GEMA);
+    s.riwayat_sumber = "cli";
+    ASSERT_TRUE(s.command("new slope").ok);
+    struct Kasus {
+        std::string baris, teks;
+        Json data;
+    };
+    const Kasus kasus[] = {
+        {"set info.notes " + catatan, "info.notes = " + catatan, nullptr},
+        {"show info.notes", catatan, catatan},
+        {"set info.name " + e5000, "info.name = " + e5000, nullptr},
+        {"show info.name", e5000, e5000},
+        {"set materials.1.name " + lang, "materials.1.name = " + lang, nullptr},
+        {"show materials.1.name", lang, lang},
+    };
+    for (const Kasus& k : kasus) {
+        const Reply r = s.command(k.baris);
+        EXPECT_TRUE(r.ok) << k.baris.substr(0, 40);
+        EXPECT_TRUE(r.text == k.teks) << k.baris.substr(0, 40) << ": " << r.text.size() << " bytes";
+        EXPECT_TRUE(r.data == k.data) << k.baris.substr(0, 40);
+    }
+    EXPECT_EQ(s.project()["info"]["notes"], catatan);
     EXPECT_EQ(s.project()["materials"][0]["name"], lang);
+    Reply r = s.command("show info");
+    EXPECT_EQ(r.data["name"], e5000);
+    EXPECT_NE(r.text.find("\"name\": \"" + e5000 + "\",\n"), std::string::npos);
+    EXPECT_NE(r.text.find("\"notes\": \"" + catatan + "\",\n"), std::string::npos);
+    r = s.command("info");
+    EXPECT_EQ(r.data["name"], e5000);
+    EXPECT_EQ(r.text.rfind("name: " + e5000 + "\n", 0), 0u);
+    r = s.command("list materials");
+    EXPECT_EQ(r.data[0]["name"], lang);
+    EXPECT_EQ(r.text.rfind("1: name=" + lang + "  ", 0), 0u);
     // A stage name is cut to 60 characters when typed, but a file may hold any length.
-    r = s.command("stage add");
-    ASSERT_TRUE(r.ok) << r.text;
+    ASSERT_TRUE(s.command("stage add").ok);
     Json p = s.project();
     p["stages"][1]["name"] = lang;
     s.ganti(p);
     r = s.command("stage");
-    EXPECT_EQ(r.data[1]["name"], std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters)");
-    EXPECT_LT(r.text.size(), 2 * MAKS_GEMA);
-    r = s.command("stage 2");
-    EXPECT_EQ(r.text, "Active stage: " + std::string(MAKS_GEMA, 'x') + "\u2026 (3145728 characters) (2 of 2).");
+    EXPECT_EQ(r.data[1]["name"], lang);
+    EXPECT_NE(r.text.find("2: " + lang), std::string::npos);
+    EXPECT_TRUE(s.command("stage 2").text == "Active stage: " + lang + " (2 of 2).");
+    // The history keeps the first 4,000 characters of each answer.
+    const std::vector<Json> e = project::riwayat::baca().entri;
+    ASSERT_EQ(e.size(), 13u);
+    EXPECT_EQ(e[1]["out"], ("info.notes = " + catatan).substr(0, 4000));
+    EXPECT_EQ(e[2]["cmd"], "show info.notes");
+    EXPECT_EQ(e[2]["out"], catatan.substr(0, 4000));
+    EXPECT_EQ(e[4]["out"], e5000.substr(0, 8000));
+    EXPECT_EQ(e[6]["out"], lang.substr(0, 4000));
+    project::riwayat::AKTIF = false;
 }
 
 TEST(CmdDrawing, ListAndSet) {

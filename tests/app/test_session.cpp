@@ -404,7 +404,8 @@ TEST(Kata, Splitter) {
 // What a front end answers for a fault: the sentence of a user or operating-system error
 // unchanged; a type, lookup or arithmetic error under the name of its own kind, ": " and its
 // message; a failure of the geometry library and a kind no check foresaw in words of our own,
-// never the library's or the platform's text.
+// never the library's or the platform's text. The servers (MCP, the window's bridge) put an
+// operating-system error's kind, the most specific its errno names, before its message.
 TEST(Kata, FaultsAreAnsweredInOurWords) {
     const kavreno::GeometryError geo(
         "The geometry library failed (polygon ring): IllegalArgumentException: Points of LinearRing do not form a "
@@ -417,24 +418,43 @@ TEST(Kata, FaultsAreAnsweredInOurWords) {
     const kavreno::IndexError indeks("list index out of range");
     const kavreno::ZeroDivisionError nol("float division by zero");
     const kavreno::ArithmeticError hitung("cannot convert float NaN to integer");
+    using Os = kavreno::OsError;
+    const Os hilang(Os::Kind::NotFound, ENOENT, "No such file or directory: /x/a.kvrno");
+    const Os folder(Os::Kind::NotFound, ENOENT, "The folder /x does not exist.");
+    const Os baca_saja(Os::Kind::AccessDenied, EACCES, "a.kvrno is read-only.");
+    const Os map(Os::Kind::Other, EISDIR, "/x is a folder, not a regular file; give a file.");
+    const Os bukan_map(Os::Kind::Other, ENOTDIR, "Not a directory: /x/a.kvrno/b");
+    const Os ada(Os::Kind::Other, EEXIST, "File exists: /x");
+    const Os penuh(Os::Kind::Other, ENOSPC, "No space left on device: /x/a.kvrno");
+    const Os tanpa_errno(Os::Kind::AccessDenied, 0, "The folder /x cannot be written.");
     const struct {
         const std::exception* e;
         std::optional<std::string> jenis;
         std::string teks;
+        std::string server;  // empty: as teks
     } kasus[] = {
-        {&geo, "GeometryError", kavreno::KALIMAT_GEOMETRI},
-        {&lain, std::nullopt, kavreno::KALIMAT_GALAT_DALAM},
-        {&habis, std::nullopt, kavreno::KALIMAT_GALAT_DALAM},
-        {&pengguna, "ValueError", "A sentence."},
-        {&jenis, "TypeError", "TypeError: a number is required, not 'str'"},
-        {&kunci, "KeyError", "KeyError: 'F'"},
-        {&indeks, "IndexError", "IndexError: list index out of range"},
-        {&nol, "ZeroDivisionError", "ZeroDivisionError: float division by zero"},
-        {&hitung, "ArithmeticError", "ArithmeticError: cannot convert float NaN to integer"},
+        {&hilang, "FileNotFoundError", hilang.what(), "FileNotFoundError: No such file or directory: /x/a.kvrno"},
+        {&folder, "FileNotFoundError", folder.what(), "FileNotFoundError: The folder /x does not exist."},
+        {&baca_saja, "PermissionError", baca_saja.what(), "PermissionError: a.kvrno is read-only."},
+        {&map, "IsADirectoryError", map.what(), "IsADirectoryError: /x is a folder, not a regular file; give a file."},
+        {&bukan_map, "NotADirectoryError", bukan_map.what(), "NotADirectoryError: Not a directory: /x/a.kvrno/b"},
+        {&ada, "FileExistsError", ada.what(), "FileExistsError: File exists: /x"},
+        {&penuh, "OSError", penuh.what(), "OSError: No space left on device: /x/a.kvrno"},
+        {&tanpa_errno, "PermissionError", tanpa_errno.what(), "PermissionError: The folder /x cannot be written."},
+        {&geo, "GeometryError", kavreno::KALIMAT_GEOMETRI, ""},
+        {&lain, std::nullopt, kavreno::KALIMAT_GALAT_DALAM, ""},
+        {&habis, std::nullopt, kavreno::KALIMAT_GALAT_DALAM, ""},
+        {&pengguna, "ValueError", "A sentence.", ""},
+        {&jenis, "TypeError", "TypeError: a number is required, not 'str'", ""},
+        {&kunci, "KeyError", "KeyError: 'F'", ""},
+        {&indeks, "IndexError", "IndexError: list index out of range", ""},
+        {&nol, "ZeroDivisionError", "ZeroDivisionError: float division by zero", ""},
+        {&hitung, "ArithmeticError", "ArithmeticError: cannot convert float NaN to integer", ""},
     };
     for (const auto& k : kasus) {
         EXPECT_EQ(app::jenis_galat(*k.e), k.jenis) << k.e->what();
         EXPECT_EQ(app::teks_galat(*k.e), k.teks) << k.e->what();
+        EXPECT_EQ(app::teks_galat_server(*k.e), k.server.empty() ? k.teks : k.server) << k.e->what();
     }
 }
 

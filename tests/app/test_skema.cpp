@@ -72,8 +72,7 @@ TEST(Skema, Num) {
                            {1234567.0, "1.23457e+06"}, {0.00012, "0.00012"}, {0.00001234, "1.234e-05"},
                            {-0.0, "-0"},          {INFINITY, "inf"},        {NAN, "nan"},
                            {3, "3"},              {"x", "x"},              {true, "True"},
-                           {nullptr, "None"},    {std::string(MAKS_GEMA, 'x'), std::string(MAKS_GEMA, 'x')},
-                           {std::string(MAKS_GEMA + 1, 'x'), std::string(MAKS_GEMA, 'x') + "\u2026 (4001 characters)"}};
+                           {nullptr, "None"},    {std::string(5000, 'x'), std::string(5000, 'x')}};
     for (const Kasus& k : kasus) EXPECT_EQ(_num(k.v), k.t) << k.t;
 }
 

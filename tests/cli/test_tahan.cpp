@@ -3,6 +3,7 @@
 #include "project/folder_uji.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -121,6 +122,7 @@ std::vector<std::string> batch(const std::string& contoh, const std::string& nam
 
 class DiskPenuh : public kavreno::test::FolderUji, public ::testing::WithParamInterface<Penulis> {};
 using Tahan = kavreno::test::FolderUji;
+using Json = nlohmann::json;
 
 }  // namespace
 
@@ -342,9 +344,11 @@ TEST_F(Tahan, EmptyRowsInEveryStageAreRefusedWithinASmallMultipleOfTheFile) {
     }
 }
 
-// One tool call with an argument of 16 MB ("set info.name" with the value), then "show": the
-// server's peak memory grows by at most five times the line, not by twenty-five, and the
-// answers cut the value, telling its length, instead of echoing it in every member.
+// One tool call with an argument of 16 MB ("set info.name" with the value), then "show": both
+// answers say the value whole (the text of "set", the text and data of "show", each in the
+// text content and in the structured content), written out as they are formed, and the
+// server's peak memory grows by a small multiple of the line: less than fourteen times (an
+// answer first formed whole as text, then copied into its line, took twenty-five).
 TEST_F(Tahan, AToolCallWithALongArgumentStaysWithinASmallMultipleOfIt) {
     fs::create_directory(dir / "home");
     const auto session = [&](const std::string& nama) {
@@ -357,23 +361,33 @@ TEST_F(Tahan, AToolCallWithALongArgumentStaysWithinASmallMultipleOfIt) {
                "\"kavreno_command\", \"arguments\": {\"command\": \"show info.name\"}}}\n";
     };
     const std::size_t n = std::size_t(16) << 20;
+    const std::string nilai(n, 'a');
     tulis(jalur("kecil.jsonl"), session("Dam"));
-    const std::string besar = session(std::string(n, 'a'));
+    const std::string besar = session(nilai);
     tulis(jalur("besar.jsonl"), besar);
     const Keluar kecil = jalankan(dir, {"--mcp"}, 0, jalur("kecil.jsonl"));
     ASSERT_EQ(kecil.kode, 0) << kecil.teks;
     const Keluar k = jalankan(dir, {"--mcp"}, 0, jalur("besar.jsonl"));
     ASSERT_EQ(k.kode, 0) << k.teks.substr(0, 500);
-    // Both answers hold the value once, cut, with the length of the value the project keeps.
-    const std::string potong = std::string(4000, 'a') + "\u2026 (16777216 characters)";
-    std::size_t kali = 0;
-    for (std::size_t i = 0; (i = k.teks.find(potong, i)) != std::string::npos; ++i) ++kali;
-    // The text of "set", the text and data of "show": each in the text and the structured content.
-    EXPECT_EQ(kali, 6u) << k.teks.substr(0, 500);
-    EXPECT_LT(k.teks.size(), std::size_t(64) << 10);
+    std::vector<Json> jawab;
+    for (std::size_t awal = 0, lf; (lf = k.teks.find('\n', awal)) != std::string::npos; awal = lf + 1)
+        jawab.push_back(Json::parse(k.teks.substr(awal, lf - awal)));
+    ASSERT_EQ(jawab.size(), 3u) << k.teks.substr(0, 500);
+    std::size_t utuh = 0;
+    const auto periksa = [&](const Json& hasil, const std::string& teks, const Json& data) {
+        const Json isi = Json::parse(hasil.at("content").at(0).at("text").get<std::string>());
+        for (const Json* j : {&isi, &hasil.at("structuredContent")}) {
+            utuh += j->at("text") == teks;
+            utuh += data.is_string() && j->at("data") == data;
+        }
+    };
+    periksa(jawab[1].at("result"), "info.name = " + nilai, nullptr);
+    periksa(jawab[2].at("result"), nilai, nilai);
+    EXPECT_EQ(utuh, 6u);
+    EXPECT_LT(k.teks.size(), 7 * besar.size());
     const long garis_kb = static_cast<long>(besar.size() / 1024);
-    EXPECT_LT(k.rss_kb - kecil.rss_kb, 5 * garis_kb) << "peak " << k.rss_kb << " KB against " << kecil.rss_kb
-                                                     << " KB for a line of " << garis_kb << " KB";
+    EXPECT_LT(k.rss_kb - kecil.rss_kb, 14 * garis_kb) << "peak " << k.rss_kb << " KB against " << kecil.rss_kb
+                                                      << " KB for a line of " << garis_kb << " KB";
 }
 
 // A history line cut part way, by a file-size limit or by a writer that died in it, costs no

@@ -106,17 +106,22 @@ TEST(ReportComposition, InputsOffAndPictures) {
     std::string b64 = base64_encode(png);
     std::string pecah;
     for (std::size_t i = 0; i < b64.size(); i += 4) pecah += b64.substr(i, 4) + "\n";
+    // A stored picture without bytes, or whose bytes are another format, is said to be left out.
     p["pictures"] = Json::array({Json{{"png", b64}, {"title", "Section A"}}, Json{{"png", pecah}, {"title", ""}},
-                                Json{{"png", ""}, {"title", "Detail"}}});
+                                Json{{"png", ""}, {"title", "Detail"}},
+                                Json{{"png", base64_encode("GIF89a\x01\x00\x01\x00")}, {"title", ""}}});
     const Laporan L = susun(p, Json(), std::nullopt, bagian_off());
     EXPECT_EQ(kunci_bagian(L), (std::vector<std::string>{"project", "pictures"}));
     const auto& bl = L[1].blocks;
+    ASSERT_EQ(bl.size(), 4u);
     EXPECT_EQ(bl[0].judul, "Section A");
     EXPECT_EQ(bl[1].judul, "Picture 2");
-    EXPECT_EQ(bl[2].judul, "Detail");
     EXPECT_EQ(bl[0].png, png);
     EXPECT_EQ(bl[1].png, png);
-    EXPECT_TRUE(bl[2].png.empty());
+    EXPECT_EQ(bl[2].jenis, "p");
+    EXPECT_EQ(bl[2].judul, "The picture \u201cDetail\u201d is left out: it holds no PNG picture.");
+    EXPECT_EQ(bl[3].jenis, "p");
+    EXPECT_EQ(bl[3].judul, "The picture \u201cPicture 4\u201d is left out: it holds no PNG picture.");
     p["pictures"][0]["png"] = "abc";
     EXPECT_THROW(susun(p, Json()), kavreno::UserError);
     p["pictures"][0] = Json{{"title", "no bytes"}};
@@ -436,6 +441,25 @@ TEST(ReportComposition, PictureFromTheRegisteredPainter) {
     const Laporan L = susun_laporan(new_project(), Json());
     EXPECT_EQ(bagian(L, "geometry").blocks[0].jenis, "image");
     daftar_pelukis_gambar(nullptr);
+}
+
+// A model picture the painter could not draw (empty bytes) is said where it would stand: in
+// the geometry without a result, in the results with one. No picture asked for: nothing said.
+TEST(ReportComposition, AModelPictureThatCannotBeDrawnIsSaidWhereItWouldStand) {
+    const Json p = example_project();
+    const Json h = kavreno::project::run(p);
+    const Laporan tanpa_hasil = susun(p, Json(), std::string());
+    const Blok& g = bagian(tanpa_hasil, "geometry").blocks[0];
+    EXPECT_EQ(g.jenis, "p");
+    EXPECT_EQ(g.judul, KALIMAT_TANPA_GAMBAR);
+    const Laporan dengan_hasil = susun(p, h, std::string());
+    const Blok& r = bagian(dengan_hasil, "results").blocks[0];
+    EXPECT_EQ(r.jenis, "p");
+    EXPECT_EQ(r.judul, "The picture of the slope, critical slip surface and slices is left out: the section of this "
+                       "project cannot be drawn from its input; correct what check names.");
+    const Laporan tanpa_gambar = susun(p, h, std::nullopt);
+    EXPECT_EQ(bagian(tanpa_gambar, "results").blocks[0].judul, "Results");
+    EXPECT_EQ(bagian(tanpa_gambar, "geometry").blocks[0].judul, "Model extent");
 }
 
 TEST(ReportComposition, SurplusAtAnAngleThatRoundsToZeroHasNoSign) {

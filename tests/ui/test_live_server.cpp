@@ -82,6 +82,8 @@ protected:
             if (tool == "damaged") throw kavreno::UserError("g.kvrno is damaged and cannot be read (TypeError).");
             if (tool == "readonly")
                 throw kavreno::OsError(kavreno::OsError::Kind::AccessDenied, EACCES, "t.kvrno is read-only.");
+            if (tool == "missing")
+                throw kavreno::OsError(kavreno::OsError::Kind::NotFound, ENOENT, "No such file or directory: a.kvrno");
             if (tool == "fault") throw kavreno::TypeError("a number is required, not 'str'");
             if (tool == "bad") return Json::object({{"ok", true}, {"text", "\xFF"}});
             return Json::object({{"ok", true}, {"text", "caf\xC3\xA9"}, {"data", nullptr}});
@@ -153,23 +155,24 @@ TEST_F(Live, RequestLines) {
         {{"{\"tool\": \"boom\"}\n"}, "{\"ok\": false, \"error\": \"No.\"}\n"},
         {{"{\"tool\": \"bad\"}\n"}, "{\"ok\": false, \"error\": \"Result could not be sent: "},
         {{"{\"tool\": \"after\", \"pid\": null}\n"}, "{\"ok\": true"},
-        // The window's own refusals in their words; a fault of the program under the name of
-        // its kind.
+        // The window's own refusals in their words; an operating-system error and a fault of
+        // the program under the name of their kind.
         {{"{\"tool\": \"damaged\"}\n"}, "{\"ok\": false, \"error\": \"g.kvrno is damaged and cannot be read (TypeError).\"}\n"},
-        {{"{\"tool\": \"readonly\"}\n"}, "{\"ok\": false, \"error\": \"t.kvrno is read-only.\"}\n"},
+        {{"{\"tool\": \"readonly\"}\n"}, "{\"ok\": false, \"error\": \"PermissionError: t.kvrno is read-only.\"}\n"},
+        {{"{\"tool\": \"missing\"}\n"}, "{\"ok\": false, \"error\": \"FileNotFoundError: No such file or directory: a.kvrno\"}\n"},
         {{"{\"tool\": \"fault\"}\n"}, "{\"ok\": false, \"error\": \"TypeError: a number is required, not 'str'\"}\n"},
     };
     for (const auto& k : kasus) {
         const std::string j = sambil([&] { return mentah(k.kirim); });
         EXPECT_EQ(j.substr(0, k.awal.size()), k.awal) << k.kirim[0];
-        // Only a fault of the program is named by its kind.
+        // Only an operating-system error and a fault of the program are named by their kind.
         if (k.awal.find("Error:") == std::string::npos) {
             EXPECT_EQ(j.find("Error:"), std::string::npos) << j;
         }
         EXPECT_EQ(j.back(), '\n');
         EXPECT_FALSE(l.busy());
     }
-    ASSERT_EQ(panggilan.size(), 8u);
+    ASSERT_EQ(panggilan.size(), 9u);
     EXPECT_EQ(panggilan[0].tool, "t");
     EXPECT_EQ(panggilan[0].args, Json::parse(R"({"a": 1})"));
     EXPECT_EQ(panggilan[0].pid, 5);

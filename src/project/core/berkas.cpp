@@ -410,7 +410,7 @@ std::optional<std::string> baca_berkas(const std::string& path, std::uint64_t ba
         ::close(fd);
         // Refused as an operating-system failure, like a missing file: every reader already
         // turns those into its own answer.
-        throw OsError(OsError::Kind::Other, 0, kalimat_bukan_berkas(path, st.st_mode));
+        throw OsError(OsError::Kind::Other, S_ISDIR(st.st_mode) ? EISDIR : 0, kalimat_bukan_berkas(path, st.st_mode));
     }
     if (static_cast<std::uint64_t>(st.st_size) > batas) {
         ::close(fd);

@@ -266,7 +266,13 @@ private:
         if (!utf8_sah(s)) throw kavreno::TypeError("A text of the document is not valid UTF-8.");
         static constexpr char HEX[] = "0123456789abcdef";
         out.push_back('"');
+        std::size_t sejak = 0;
         for (char ch : s) {
+            // A long text is handed on in chunks too, when the writer streams.
+            if (salur && ++sejak == (std::size_t{1} << 16)) {
+                sejak = 0;
+                alirkan(false);
+            }
             unsigned char c = static_cast<unsigned char>(ch);
             switch (c) {
                 case '"': out += "\\\""; break;

@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <limits>
+
 namespace kavreno::ui::cmdline {
 
 namespace {
@@ -116,6 +118,9 @@ CommandPanel::CommandPanel(std::unique_ptr<TuanRumah> w, QWidget* parent)
     input = new Input;
     input->setObjectName(QStringLiteral("CommandInput"));
     input->setPlaceholderText(QStringLiteral("command \u2014 type 'help' for the list"));
+    // A pasted line is taken whole, as the console and MCP take it: the line edit would
+    // otherwise cut it at 32,767 characters without a word, and store the cut value.
+    input->setMaxLength(std::numeric_limits<int>::max());
     baris->addWidget(input, 1);
     lay->addLayout(baris);
     QObject::connect(input, &QLineEdit::returnPressed, this, [this] { enter(); });

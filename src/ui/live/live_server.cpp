@@ -78,8 +78,9 @@ std::int64_t ke_pid(const Json& v) {
 std::string teks_galat_permintaan(const std::exception& e) {
     if (const auto* j = dynamic_cast<const project::JsonGalat*>(&e))
         return "The request is not one line of JSON (" + std::string(j->what()) + ").";
-    // Every other kind in the session's own words: a library's text never reaches the caller.
-    return app::teks_galat(e);
+    // Every other kind as the MCP server answers it: an operating-system error under the name
+    // of its kind, the rest in the session's own words; a library's text never reaches the caller.
+    return app::teks_galat_server(e);
 }
 
 LiveServer::LiveServer(QObject* win, Handler handler) : handler_(std::move(handler)) {

@@ -66,8 +66,8 @@ private:
     std::string masalah_;
 };
 
-// The failure answer of a request the listener could not serve, in words: a sentence of its
-// own or around the fault's message, never the name of the fault's kind.
+// The failure answer of a request the listener could not serve: a sentence of its own or
+// around the fault's message, an operating-system error under the name of its kind first.
 std::string teks_galat_permintaan(const std::exception& e);
 
 }  // namespace kavreno::ui

@@ -150,7 +150,7 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
             // A refusal that reaches the bridge ran all the same: recorded as failed, with
             // the text the server would have answered.
             if (!perintah)
-                if (app::jenis_galat(e)) app::mcp::_catat_riwayat(*alat, a, gagal(app::teks_galat(e)));
+                if (app::jenis_galat(e)) app::mcp::_catat_riwayat(*alat, a, gagal(app::teks_galat_server(e)));
             throw;
         } catch (...) {
             session.kembalikan();

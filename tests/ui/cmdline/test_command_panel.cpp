@@ -473,6 +473,24 @@ TEST_F(Panel, ControlCharactersReachTheLogAsTheyStand) {
     for (const std::string& l : log) EXPECT_EQ(l.find("\\x1b"), std::string::npos) << l;
 }
 
+// A long line is taken whole (past the line edit's own 32,767 characters) and the log says
+// the value whole, as the command's answer does; the history keeps the first 4,000
+// characters of the answer.
+TEST_F(Panel, LongValuesAreAnsweredWholeInTheLog) {
+    Stub* s = nullptr;
+    auto p = buat(&s);
+    const std::string notes(40000, 'n');
+    ketik(*p, "set info.notes " + notes);
+    EXPECT_TRUE(s->p["info"]["notes"] == notes);
+    EXPECT_TRUE(baris_log(p->log).back() == "info.notes = " + notes);
+    ketik(*p, "show info.notes");
+    EXPECT_TRUE(baris_log(p->log).back() == notes);
+    const auto h = riwayat::baca().entri;
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0]["out"], ("info.notes = " + notes).substr(0, 4000));
+    EXPECT_EQ(h[1]["out"], notes.substr(0, 4000));
+}
+
 TEST_F(Panel, CommandWindowOpensAtTheStartOfItsLines) {
     // Lines far wider than the window: the log must open, and stay after a resize, at the
     // left so that every line's start shows.

@@ -752,7 +752,11 @@ TEST_F(JembatanJendela, ARefusedSaveOrExportIsAnsweredInWordsAtOnce) {
     periksa({{"kavreno_project", Json{{"action", "save"}}, "text"},
              {"kavreno_command", Json{{"command", "save"}}, "text"}},
             hanya_baca);
+    // The export tool's refusal is an operating-system error the bridge names by its kind; the
+    // command tool answers it as the command language does.
     periksa({{"kavreno_export", Json{{"path", laporan}}, "error"}},
+            "PermissionError: other.html is read-only; save it under another name or change its permissions.");
+    periksa({{"kavreno_command", Json{{"command", "export " + laporan}}, "error"}},
             "other.html is read-only; save it under another name or change its permissions.");
     EXPECT_EQ(baca(laporan), "old bytes");
     // Opening and importing a damaged file: refused in words the same way, nothing changed.
