@@ -313,7 +313,8 @@ void MainWindow::run_analysis() {
             _tak_ditulis_balik = std::move(tolak);
         } else {
             const PulihBendera diam(_riwayat_diam, true);
-            _tak_ditulis_balik = apply_project(std::move(baru));
+            if (const std::optional<std::string> tolak = apply_project(std::move(baru)))
+                _tak_ditulis_balik = "The found surface was not written back: " + *tolak;
         }
     }
     result = *hasil;
