@@ -248,20 +248,6 @@ TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
          },
          "Opened p.kvrno. | Analysis: the random search settings lack the start of the initiation range (xi1). | "
          "Analysis: the random search settings lack the start of the initiation range (xi1)."},
-        {"a grid record that lacks a setting opens in the grid search; check and run name it, set adds it (open, "
-         "check, run, set, check)",
-         [&] {
-             Json p = project::example_project("slope");
-             p["analysis"]["mode"] = "grid";
-             p["analysis"]["grid"].erase("nz");
-             project::save_project(p, file);
-             Session s;
-             std::string t = s.command("open \"" + file + "\"").text;
-             for (const char* c : {"check", "run", "set analysis.grid.nz 1", "check"}) t += " | " + s.command(c).text;
-             return t + (s.command("run").ok ? " | ran" : " | refused");
-         },
-         "Opened p.kvrno. | Analysis: the grid search settings lack the repetitions along z (nz). | Analysis: the grid "
-         "search settings lack the repetitions along z (nz). | analysis.grid.nz = 1 | Ready to run. | ran"},
         {"no writer turns a full disk into a sentence: such a failure reaches the user as the operating system's "
          "own message (a save past the file-size limit), and the old file stays",
          [&] {

@@ -481,21 +481,6 @@ bool grid_hingga(const Json& analisis, const Json& grid, double dx, double dz, d
 void periksa_grid(const Json& analisis, const std::string& bidang, std::vector<std::string>& out) {
     if (bidang == "polygonal") out.push_back("Analysis: grid search needs a circular slip surface.");
     const Json& grid = kunci(analisis, "grid");
-    // Completion keeps the grid record of an older file as it stands: a setting the search
-    // reads that it lacks is named here, in the order the search reads them, so that the file
-    // opens, the check says what to add and `set` adds it.
-    static constexpr std::pair<std::string_view, std::string_view> SETELAN[] = {
-        {"angle", "rotation"},     {"nx", "repetitions along x"}, {"nz", "repetitions along z"},
-        {"nR", "repetitions of the radius"}, {"dx", "step along x"}, {"dz", "step along z"},
-        {"dR", "step of the radius"},
-    };
-    if (grid.is_object())
-        for (const auto& [k, nama] : SETELAN)
-            if (grid.find(k) == grid.end()) {
-                out.push_back("Analysis: the grid search settings lack the " + std::string(nama) + " (" +
-                              std::string(k) + ").");
-                return;
-            }
     const double dx = angka(kunci(grid, "dx")), dz = angka(kunci(grid, "dz")), dR = angka(kunci(grid, "dR"));
     const double nx = angka(kunci(grid, "nx")), nz = angka(kunci(grid, "nz")), nR = angka(kunci(grid, "nR"));
     if (std::min({dx, dz, dR}) <= 0 || std::min({nx, nz, nR}) < 0)

@@ -121,6 +121,8 @@ KonfigAcak cfg_acak(const Json& project) {
         k.jenis = "polygonal";
     const Json* kotak = cari(r, "boxes");
     if (k.jenis == "block" && (!kotak || !benar(*kotak))) throw kavreno::UserError(std::string(PESAN_BLOK_KOTAK));
+    // The settings it cannot do without, in the order the check names them.
+    for (const std::string_view kunci_wajib : setelan_acak_wajib(r)) (void)setelan_acak(r, kunci_wajib);
 
     const auto [auto_a, auto_b] = rentang_acak_otomatis(project);
     const Json* otomatis = cari(r, "auto_ranges");
