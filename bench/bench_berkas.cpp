@@ -5,11 +5,15 @@
 // stages or analyses that completion would grow past 20 MB (refused) or up to it (read), and
 // files of empty rows (piles, nails, anchors, geotextiles, surcharges, restrictions) in
 // hundreds of empty stages, which completion would fill and copy into every stage (refused);
-// and the size rule of a report choice on a project of guide lines just under the limit.
+// and the size rule of a report choice on a project of guide lines just under the limit;
+// the size rule of a search's found surface written back, far from the limit and at it,
+// beside the search it follows.
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
+#include "project/hitung/hitung_cari.hpp"
+#include "project/batas_uji.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -202,5 +206,27 @@ void BM_PilihanLaporanDekatBatas(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PilihanLaporanDekatBatas)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The write-back of a found circle held to the size rule: on the slope example the walk's
+// bound settles it; on a project of exactly 20,000,000 bytes both projects are measured. The
+// circle is one a random search finds on the example (its numbers written longer).
+Json hasil_lingkaran() {
+    return Json{{"circle", {{"xc", 12.729722180598523}, {"yc", 13.363558486432163}, {"R", 13.874140997847674}}}};
+}
+
+void BM_TulisBalikJauh(benchmark::State& state) {
+    const Json p = kavreno::project::example_project("slope");
+    const Json baru = kavreno::project::terapkan_bidang(p, hasil_lingkaran());
+    for (auto _ : state) benchmark::DoNotOptimize(kavreno::project::tolak_terapkan_bidang(baru, p));
+}
+BENCHMARK(BM_TulisBalikJauh)->Unit(benchmark::kMicrosecond);
+
+void BM_TulisBalikDiBatas(benchmark::State& state) {
+    const Json p = kavreno::project::load_project("limit.kvrno", kavreno::test::teks_di_batas());
+    const Json baru = kavreno::project::terapkan_bidang(p, hasil_lingkaran());
+    if (!kavreno::project::tolak_terapkan_bidang(baru, p)) state.SkipWithError("the surface was taken");
+    for (auto _ : state) benchmark::DoNotOptimize(kavreno::project::tolak_terapkan_bidang(baru, p));
+}
+BENCHMARK(BM_TulisBalikDiBatas)->Unit(benchmark::kMillisecond);
 
 }  // namespace

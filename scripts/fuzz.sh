@@ -8,7 +8,8 @@
 # inputs it ran, also when a fault or an input past the time limit stopped it), and the
 # script exits with 1 when any target failed (a target that cannot start fails too). A
 # name in FUZZ_TARGETS that is no target (no fuzz/<name>.cpp) fails the run before anything
-# is built.
+# is built, and so does a FUZZ_TARGETS of blanks alone, which names no target to run (an empty
+# or unset one runs them all).
 # A crash leaves its input as crash-* in the build folder's findings/<target>/; run the
 # target on that file alone to see the report again.
 set -euo pipefail
@@ -19,6 +20,10 @@ BUILD="${2:-build-fuzz}"
 KNOWN=""
 for f in fuzz/fuzz_*.cpp; do KNOWN="$KNOWN $(basename "$f" .cpp)"; done
 KNOWN="${KNOWN# }"
+if [ -n "${FUZZ_TARGETS:-}" ] && [ -z "${FUZZ_TARGETS//[[:space:]]/}" ]; then
+  echo "FUZZ_TARGETS holds only blanks and names no fuzz target; name some of: $KNOWN, or leave it empty to run them all." >&2
+  exit 2
+fi
 for name in ${FUZZ_TARGETS:-}; do
   if [[ " $KNOWN " != *" $name "* ]]; then
     echo "FUZZ_TARGETS names $name, which is no fuzz target; the targets are: $KNOWN." >&2

@@ -29,8 +29,9 @@ Reply _c_check(Session& s, const Pos& pos, const Json& kv);
 Reply _c_run(Session& s, const Pos& pos, const Json& kv);
 Reply _c_results(Session& s, const Pos& pos, const Json& kv);
 // The answer of "run" to an analysis result: the FS line, then each of its warnings on a line
-// of its own. The window's Command Line answers a typed "run" with the same text.
-std::string teks_run(const Json& hasil);
+// of its own, then why the found surface was not written back when it was not. The window's
+// Command Line answers a typed "run" with the same text.
+std::string teks_run(const Json& hasil, const std::optional<std::string>& tak_ditulis = std::nullopt);
 
 // One step of an input path: the element numbered from 1 of a list, or the entry of a
 // record; nullptr when the step cannot be taken.

@@ -27,13 +27,14 @@ Json peringatan_hasil(const Json& h) {
 
 }  // namespace
 
-std::string teks_run(const Json& h) {
+std::string teks_run(const Json& h, const std::optional<std::string>& tak_ditulis) {
     const Json& ver = kunci(h, "verification");
     std::string t = "FS = " + _angka(kunci(h, "F"), 3) + " (" + teks_nilai(kunci(h, "method_name")) + ") \u00b7 " +
                     teks_nilai(kunci(ver, "teks"));
     const Json* konv = cari(h, "converged");
     if (!konv || konv->is_null() || !benar(*konv)) t += " \u00b7 not converged";
     for (const Json& x : peringatan_hasil(h)) t += "\n" + teks_nilai(x);
+    if (tak_ditulis) t += "\n" + *tak_ditulis;
     return t;
 }
 
@@ -46,7 +47,9 @@ Reply _c_run(Session& s, const Pos&, const Json&) {
     data["verification"] = kunci(h, "verification");
     // A client that reads only the structured answer must meet the warnings too.
     data["warnings"] = peringatan_hasil(h);
-    return {teks_run(h), data};
+    // So must the word that the found surface stayed out of the project.
+    if (s.tak_ditulis_balik) data["not_written_back"] = *s.tak_ditulis_balik;
+    return {teks_run(h, s.tak_ditulis_balik), data};
 }
 
 Reply _c_results(Session& s, const Pos& pos, const Json&) {

@@ -171,6 +171,27 @@ std::optional<std::string> jalur_cermin(const Json& d, const std::string& path) 
     return std::nullopt;
 }
 
+// What a new project holds at an input path (the first entry of a list standing for every
+// entry), or nothing: the kind of a setting that a record of an older file lacks, so that
+// `set` can add it. Only a plain value: a group is never made up.
+const Json* bawaan_di(std::string_view jalur) {
+    static const Json BAWAAN = new_project();
+    const Json* cur = &BAWAAN;
+    for (const std::string& k : pisah(jalur, '.')) {
+        if (cur->is_array()) {
+            if (cur->empty() || !baca_bulat(k)) return nullptr;
+            cur = &cur->front();
+        } else if (cur->is_object()) {
+            const auto it = cur->find(k);
+            if (it == cur->end()) return nullptr;
+            cur = &*it;
+        } else {
+            return nullptr;
+        }
+    }
+    return cur->is_object() || cur->is_array() || cur->is_null() ? nullptr : cur;
+}
+
 // The active stage's and analysis's stored copies made those of the top level again, after a
 // value set through them went to the top level.
 void samakan_salinan_aktif(Json& d) {
@@ -265,7 +286,10 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     const std::string& jalur = cermin ? *cermin : path;
     const auto w = _walk(d, jalur);
     Json* cur = w ? langkah(*w->first, w->second) : nullptr;
-    if (!cur) throw CommandError("'" + path + "' is not an input path.");
+    // A setting the record lacks (an older file's) is added, of the kind a new project gives it.
+    const Json* contoh = cur;
+    if (!cur && w && w->first->is_object()) contoh = bawaan_di(jalur);
+    if (!contoh) throw CommandError("'" + path + "' is not an input path.");
     Json baru;
     if (awalan(jalur, "assign.")) {
         // Of soils that share the name, the last is taken.
@@ -296,22 +320,25 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
         }
         if (jalur == "options.units") return _c_units(s, {value}, Json::object());
         baru = v;
-    } else if (cur->is_boolean()) {
+    } else if (contoh->is_boolean()) {
         baru = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);
-    } else if (cur->is_number()) {
+    } else if (contoh->is_number()) {
         const double v = _parse(value, Spec{"float", "", nullptr, nullptr, {}}, path).get<double>();
-        if (cur->is_number_integer() && v == std::floor(v) && std::fabs(v) < 9.2e18)
+        if (contoh->is_number_integer() && v == std::floor(v) && std::fabs(v) < 9.2e18)
             baru = static_cast<std::int64_t>(v);
         else
             baru = v;
-    } else if (cur->is_string()) {
+    } else if (contoh->is_string()) {
         baru = value;
     } else {
         throw CommandError("'" + path + "' is a group; set one of its values.");
     }
     const bool gempa = (jalur == "loads.kh" || jalur == "loads.kv") && angka(baru) != 0.0;
     std::string gema_baru = path + " = " + _num(baru);
-    *cur = std::move(baru);
+    if (cur)
+        *cur = std::move(baru);
+    else
+        (*w->first)[w->second] = std::move(baru);
     if (gempa) kunci(d, "loads")["earthquake"] = true;
     if (cermin) samakan_salinan_aktif(d);
     tolak_turunan(d, path, s.system(), s.project());

@@ -70,11 +70,13 @@ Session::Session(const Session& o)
       undo_stack(dok_->undo_stack),
       redo_stack(dok_->redo_stack),
       _png_opsi(o._png_opsi),
-      riwayat_sumber(o.riwayat_sumber) {}
+      riwayat_sumber(o.riwayat_sumber),
+      tak_ditulis_balik(o.tak_ditulis_balik) {}
 
 Session& Session::operator=(const Session& o) {
     if (this != &o) {
         *dok_ = *o.dok_;
+        tak_ditulis_balik = o.tak_ditulis_balik;
         _png_opsi = o._png_opsi;
         riwayat_sumber = o.riwayat_sumber;
     }
@@ -369,9 +371,15 @@ const Json& Session::run() {
         throw CommandError(e.what());
     }
     const Json* mode = cari(kunci(project(), "analysis"), "mode");
+    tak_ditulis_balik.reset();
     if (!(mode && mode->is_string() && mode->get<std::string>() == "standard")) {
         Json baru = terapkan_bidang(project(), h);
-        dok_->geser(std::move(baru));
+        // Held to the size rule of every edit: past it the surface stays out, the factor is
+        // still the answer, and the answer says why.
+        if (std::optional<std::string> tolak = tolak_terapkan_bidang(baru, project()))
+            tak_ditulis_balik = std::move(tolak);
+        else
+            dok_->geser(std::move(baru));
     }
     result = std::move(h);
     return *result;

@@ -168,6 +168,9 @@ public:
     std::string save(const std::optional<std::string>& path = std::nullopt);
     std::vector<std::string> check() const;
     virtual const Json& run();
+    // Why the last run's found surface was not written back into the project (it would have
+    // passed what a save can write), or none: the factor stands all the same.
+    std::optional<std::string> tak_ditulis_balik;
     const Json& need() const;
     void undo();
     void redo();

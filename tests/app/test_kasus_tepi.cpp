@@ -89,7 +89,8 @@ Json dibuka(const Json& p, const std::string& file) {
 }  // namespace
 
 TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
-    const std::string jauh = "a whole number from -9223372036854775808 to 9223372036854775807 is required";
+    // A count read as a whole number takes any number (its fraction dropped): its range is of numbers.
+    const std::string jauh = "a number from -9223372036854775808 to 9223372036854775807 is required";
     const std::string file = (dir / "p.kvrno").string();
     struct Baris {
         const char* aturan;
@@ -219,22 +220,26 @@ TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
              return r.text + " | " + kept + " | " + project::load_project(file)["analysis"]["random"].dump();
          },
          "Opened p.kvrno. | {\"n_init\":3} | {\"n_init\":3}"},
-        {"a random search of such a record, and its report, name the first setting it lacks (set the mode, run, "
-         "export)",
+        {"a random search of such a record is refused where it is chosen, naming the first setting it lacks, and set "
+         "adds each setting it lacks (set the mode, set the settings, check, run)",
          [&] {
              Json p = project::example_project("slope");
              p["analysis"]["random"] = project::baca_json(R"({"n_init": 3})");
              project::save_project(p, file);
              Session s;
              EXPECT_TRUE(s.command("open \"" + file + "\"").ok);
-             const std::string html = (dir / "r.html").string();
              std::string t = s.command("set analysis.mode random").text;
-             t += " | " + s.command("run").text;
-             t += " | " + s.command("export \"" + html + "\"").text;
-             return t + (std::filesystem::exists(html) ? " | written" : "");
+             t += " | " + s.command("set analysis.random.n_per 4").text;
+             t += " | " + s.command("set analysis.mode random").text;
+             t += " | " + s.command("set analysis.random.seg 2.5").text;
+             t += " | " + s.command("set analysis.mode random").text;
+             t += " | " + s.command("check").text;
+             t += " | " + s.project()["analysis"]["random"].dump();
+             return t + (s.command("run").ok ? " | ran" : " | refused");
          },
-         "analysis.mode = random | The random search settings lack the number of surfaces per initiation point "
-         "(n_per). | The random search settings lack the number of surfaces per initiation point (n_per)."},
+         "Analysis: the random search settings lack the number of surfaces per initiation point (n_per). | "
+         "analysis.random.n_per = 4 | Analysis: the random search settings lack the segment length (seg). | "
+         "analysis.random.seg = 2.5 | analysis.mode = random | Ready to run. | {\"n_init\":3,\"n_per\":4,\"seg\":2.5} | ran"},
         {"the same for a file that names the random search itself: it opens",
          [&] {
              Json p = project::example_project("slope");
@@ -243,9 +248,11 @@ TEST_F(KasusTepi, TheRuleInWordsAgainstTheProgram) {
              project::save_project(p, file);
              Session s;
              const std::string t = s.command("open \"" + file + "\"").text;
-             return t + " | " + s.command("run").text;
+             const std::string check = s.command("check").text;
+             return t + " | " + check + " | " + s.command("run").text;
          },
-         "Opened p.kvrno. | The random search settings lack the start of the initiation range (xi1)."},
+         "Opened p.kvrno. | Analysis: the random search settings lack the start of the initiation range (xi1). | "
+         "Analysis: the random search settings lack the start of the initiation range (xi1)."},
         {"no writer turns a full disk into a sentence: such a failure reaches the user as the operating system's "
          "own message (a save past the file-size limit), and the old file stays",
          [&] {

@@ -7,6 +7,9 @@
 #include "app/session.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "project/suntingan_ditolak.hpp"
+#include "project/batas_uji.hpp"
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/proyek.hpp"
 
 #include <sys/stat.h>
 
@@ -164,7 +167,7 @@ TEST_F(Mcp, EditsOfAKindTheFileRefusesAreRefusedInWords) {
                        "materials.2.color: a colour \"#\" and six hexadecimal digits is required.");
     // A whole number past 64 bits is out of range, whatever door gives it.
     kasus.emplace_back(J(R"({"tool": "kavreno_model", "args": {"action": "set", "target": "materials.2.piezo", "value": "1e30"}})"),
-                       "materials.2.piezo: 1e+30 is out of range: a whole number from -9223372036854775808 to "
+                       "materials.2.piezo: 1e+30 is out of range: a number from -9223372036854775808 to "
                        "9223372036854775807 is required.");
     ASSERT_GE(kasus.size(), 5u);
     for (const auto& [c, kalimat] : kasus) {
@@ -304,6 +307,46 @@ TEST_F(Mcp, RunAndResultsGiveTheWarningsAsData) {
     EXPECT_EQ(ringkas.at("data").at("Warnings"), Json::array({peringatan}));
     const std::string t = ringkas.at("text").get<std::string>();
     EXPECT_EQ(t.substr(t.rfind('\n') + 1), "Warning: " + peringatan);
+}
+
+// A file whose random record lacks a setting the search reads: the check tool names it as the
+// run refuses it, and the model tool's set adds it, after which the search runs.
+TEST_F(Mcp, CheckNamesTheRandomSettingTheRunLacksAndSetAddsIt) {
+    Json p = project::example_project("slope");
+    p["analysis"]["mode"] = "random";
+    p["analysis"]["random"].erase("seg");
+    const std::string berkas = (dir / "r.kvrno").string();
+    project::save_project(p, berkas);
+    ASSERT_EQ(call("kavreno_project", Json{{"action", "open"}, {"path", berkas}}).at("ok"), true);
+    const std::string kalimat = "Analysis: the random search settings lack the segment length (seg).";
+    EXPECT_EQ(call("kavreno_check").at("findings"), Json::array({kalimat}));
+    EXPECT_EQ(call("kavreno_run"), gagal(kalimat));
+    const Json set = call("kavreno_model", J(R"({"action": "set", "target": "analysis.random.seg", "value": "2.5"})"));
+    EXPECT_EQ(set.at("ok"), true) << set;
+    EXPECT_EQ(session.project()["analysis"]["random"]["seg"], 2.5);
+    EXPECT_EQ(call("kavreno_check").at("findings"), Json::array());
+    EXPECT_EQ(call("kavreno_run").at("ok"), true);
+}
+
+// Headless, a search on a file of exactly the bytes Kavreno opens whose found surface is written
+// longer: the run tool answers the factor and, in its text and data, that the surface was not
+// written back; the project stays as it was.
+TEST_F(Mcp, AtTheSizeLimitTheRunToolSaysTheFoundSurfaceWasNotWrittenBack) {
+    Json a = project::example_project("slope")["analysis"];
+    a["mode"] = "random";
+    const std::string berkas = (dir / "limit.kvrno").string();
+    tulis(berkas, test::teks_di_batas(project::MAX_DATA_BYTES, Json{{"analysis", a}}));
+    ASSERT_EQ(call("kavreno_project", Json{{"action", "open"}, {"path", berkas}}).at("ok"), true);
+    const app::Snapshot sebelum = session.snapshot();
+    const Json r = call("kavreno_run");
+    ASSERT_EQ(r.at("ok"), true) << r.dump().substr(0, 400);
+    EXPECT_EQ(r.at("data").at("F"), session.result->at("F"));
+    const std::string kalimat = r.at("data").value("not_written_back", std::string());
+    EXPECT_TRUE(kalimat.starts_with("The found surface was not written back: the project would make a file of "))
+        << kalimat;
+    EXPECT_TRUE(r.at("text").get<std::string>().ends_with("\n" + kalimat));
+    EXPECT_EQ(session.snapshot(), sebelum);
+    EXPECT_TRUE(session.undo_stack.empty());
 }
 
 // Opened over MCP, a file whose derived section open rebuilt says so in the reply's text.

@@ -6,10 +6,12 @@
 #include "project/core/kotak.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/simpan.hpp"
+#include "project/hitung/result_tables.hpp"
 #include "project/pengguna/riwayat.hpp"
 #include "pesan.hpp"
 #include "project/pengguna_uji.hpp"
 #include "project/suntingan_ditolak.hpp"
+#include "project/batas_uji.hpp"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,56 @@ TEST_F(SessionBerkas, NewOpenSave) {
     EXPECT_EQ(s.path, f.jalur("design.kvrno"));
 }
 
+// On a file of exactly the bytes Kavreno opens, a search whose found surface is written
+// longer than the input is answered with its factor and the reason the surface stayed out:
+// the project, its stacks and the file saved from it are as before. A surface written no
+// longer (the grid's whole centres) is taken as on any file.
+TEST_F(SessionBerkas, AtTheSizeLimitAFoundSurfaceThatGrowsTheFileIsNotWrittenBack) {
+    const struct {
+        const char* mode;
+        bool ditulis;
+    } kasus[] = {{"optimization", false}, {"random", false}, {"grid", true}};
+    const std::string awal = "The found surface was not written back: the project would make a file of ";
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.mode);
+        Json a = project::example_project("slope")["analysis"];
+        a["mode"] = k.mode;
+        const std::string isi = test::teks_di_batas(project::MAX_DATA_BYTES, Json{{"analysis", a}});
+        const std::string berkas = jalur(std::string(k.mode) + ".kvrno");
+        tulis(berkas, isi);
+        Session s;
+        ASSERT_TRUE(s.jalankan("open", {berkas}, Json::object()).ok);
+        const Snapshot sebelum = s.snapshot();
+        const Reply r = s.command("run");
+        ASSERT_TRUE(r.ok) << r.text;
+        ASSERT_TRUE(s.result);
+        EXPECT_EQ(r.data["F"], (*s.result)["F"]);
+        EXPECT_TRUE(r.text.starts_with("FS = " + project::_angka((*s.result)["F"], 3) + " (")) << r.text;
+        const Json& lingkaran = (*s.result)["circle"];
+        if (k.ditulis) {
+            EXPECT_EQ(r.text.find(awal), std::string::npos) << r.text;
+            EXPECT_FALSE(r.data.contains("not_written_back"));
+            EXPECT_EQ(s.undo_stack.size(), 1u);
+            EXPECT_EQ(s.project()["analysis"]["circle"], lingkaran);
+            continue;
+        }
+        const std::size_t di = r.text.find("\n" + awal);
+        ASSERT_NE(di, std::string::npos) << r.text;
+        const std::string kalimat = r.text.substr(di + 1);
+        EXPECT_NE(kalimat.find(" more than the 20000000 bytes (20 MB) that Kavreno opens; most of it is the member "
+                               "\"notes\" ("),
+                  std::string::npos)
+            << kalimat;
+        EXPECT_TRUE(kalimat.ends_with(" bytes).")) << kalimat;
+        EXPECT_EQ(r.data["not_written_back"], kalimat);
+        EXPECT_NE(lingkaran, s.project()["analysis"]["circle"]);
+        EXPECT_EQ(s.snapshot(), sebelum);
+        EXPECT_TRUE(s.undo_stack.empty());
+        EXPECT_TRUE(s.command("save").ok);
+        EXPECT_TRUE(baca(berkas) == isi) << "the save changed the file";
+    }
+}
+
 // Every kind of the file's table, at the commit rule every handler ends in and in the
 // command where the language can say the value: refused in the table's words, nothing kept.
 TEST(Session, AnEditOfAKindTheFileRefusesIsRefusedInWords) {
@@ -284,15 +336,19 @@ TEST(Session, AValueNoReportCouldReadIsRefusedAtTheEdit) {
         const char* perintah;
         const char* kalimat;
     } kasus[] = {
-        // Whole, but past what any reader takes as a whole number.
+        // Past what any reader takes as a whole number; the field takes any number below it
+        // (1.5 as much as 2), and the words say so.
         {"set materials.1.piezo 1e30",
-         "materials.1.piezo: 1e+30 is out of range: a whole number from -9223372036854775808 to 9223372036854775807 "
+         "materials.1.piezo: 1e+30 is out of range: a number from -9223372036854775808 to 9223372036854775807 "
+         "is required."},
+        {"set materials.1.piezo 1e19",
+         "materials.1.piezo: 1e+19 is out of range: a number from -9223372036854775808 to 9223372036854775807 "
          "is required."},
         {"set materials.1.piezo 9.3e18",
-         "materials.1.piezo: 9.3e+18 is out of range: a whole number from -9223372036854775808 to "
+         "materials.1.piezo: 9.3e+18 is out of range: a number from -9223372036854775808 to "
          "9223372036854775807 is required."},
         {"set analysis.grid.nR 9.3e18",
-         "analysis.grid.nR: 9.3e+18 is out of range: a whole number from -9223372036854775808 to "
+         "analysis.grid.nR: 9.3e+18 is out of range: a number from -9223372036854775808 to "
          "9223372036854775807 is required."},
         {"edit materials 1 color=red", "materials.1.color: a colour \"#\" and six hexadecimal digits is required."},
         {"add materials name=Clay color=blue",

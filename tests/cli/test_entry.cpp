@@ -426,7 +426,7 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
 }
 
 // An incomplete random record keeps lacking what completion does not add: the file opens,
-// and its search is refused with a sentence naming the first setting it lacks.
+// and its search is refused with the check's finding naming the first setting it lacks.
 TEST(Hostile, IncompleteRandomRecordIsRefusedNamingWhatItLacks) {
     Folder d;
     project::Json p = project::example_project("slope");
@@ -436,7 +436,7 @@ TEST(Hostile, IncompleteRandomRecordIsRefusedNamingWhatItLacks) {
     project::save_project(p, f);
     EXPECT_EQ(cli::check_run({f, (d.p / "r.json").string()}), 3);
     EXPECT_EQ(baca((d.p / "r.json.err").string()),
-              "The random search settings lack the number of surfaces per initiation point (n_per).");
+              "Analysis: the random search settings lack the number of surfaces per initiation point (n_per).");
     EXPECT_FALSE(fs::exists(d.p / "r.json"));
 }
 

@@ -27,9 +27,10 @@ inline std::vector<SuntinganDitolak> suntingan_ditolak() {
     return {
         {"text", {"info", "name"}, 5, "info.name: a text is required."},
         {"number", {"loads", "kh"}, "x", "loads.kh: a number is required."},
-        {"whole number", {"analysis", "grid", "nx"}, "2", "analysis.grid.nx: a whole number is required."},
-        {"whole number in range", {"analysis", "grid", "nx"}, 1e30,
-         "analysis.grid.nx: 1e+30 is out of range: a whole number from -9223372036854775808 to 9223372036854775807 "
+        // A count read as a whole number takes any number, its fraction dropped.
+        {"number read as a whole number", {"analysis", "grid", "nx"}, "2", "analysis.grid.nx: a number is required."},
+        {"number read as a whole number, in range", {"analysis", "grid", "nx"}, 1e30,
+         "analysis.grid.nx: 1e+30 is out of range: a number from -9223372036854775808 to 9223372036854775807 "
          "is required.",
          "set analysis.grid.nx 1e30"},
         {"whole number naming the active entry", {"analysis_no"}, 0.5, "analysis_no: a whole number is required."},

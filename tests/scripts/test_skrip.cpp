@@ -89,6 +89,21 @@ TEST_F(FuzzSh, ANameThatIsNoTargetFailsTheRun) {
     EXPECT_FALSE(ran("fuzz_numeric"));
 }
 
+// A list of blanks names no target: it fails the run in words, nothing built or run, while an
+// empty one runs every target.
+TEST_F(FuzzSh, AListOfBlanksFailsTheRunInWords) {
+    for (const char* leer : {"  ", "\t", " \n "}) {
+        const Hasil h = jalan(leer);
+        EXPECT_EQ(h.kode, 2) << h.out;
+        EXPECT_NE(h.out.find("FUZZ_TARGETS holds only blanks and names no fuzz target"), std::string::npos) << h.out;
+        EXPECT_EQ(h.out.find("No fault found"), std::string::npos) << h.out;
+        EXPECT_FALSE(ran("fuzz_numeric"));
+    }
+    const Hasil semua = jalan("");
+    EXPECT_EQ(semua.kode, 0) << semua.out;
+    EXPECT_TRUE(ran("fuzz_numeric") && ran("fuzz_mcp")) << semua.out;
+}
+
 // A target stopped by an input past the time limit is a failure that says how many inputs
 // it ran; a target that ends normally says its count and no fault.
 TEST_F(FuzzSh, AStoppedTargetReportsTheInputsItRan) {

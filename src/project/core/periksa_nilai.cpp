@@ -1,5 +1,6 @@
 #include "periksa_nilai.hpp"
 
+#include "json_access.hpp"
 #include "teks_angka.hpp"
 #include "jangkauan.hpp"
 #include "kosakata.hpp"
@@ -288,6 +289,33 @@ std::vector<std::string> temuan_jauh(const Json& project) {
     return out;
 }
 
+std::vector<std::string_view> setelan_acak_wajib(const Json& random) {
+    std::vector<std::string_view> out{"n_init", "n_per"};
+    if (const Json* otomatis = anggota(&random, "auto_ranges"); otomatis && !benar(*otomatis))
+        out.insert(out.end(), {"xi1", "xi2", "xt1", "xt2"});
+    if (const Json* batas = anggota(&random, "limit_depth"); batas && benar(*batas)) out.emplace_back("y_min");
+    out.emplace_back("seg");
+    return out;
+}
+
+std::string kalimat_setelan_acak(std::string_view k) {
+    static constexpr std::pair<std::string_view, std::string_view> NAMA[] = {
+        {"n_init", "number of initiation points"},
+        {"n_per", "number of surfaces per initiation point"},
+        {"xi1", "start of the initiation range"},
+        {"xi2", "end of the initiation range"},
+        {"xt1", "start of the termination range"},
+        {"xt2", "end of the termination range"},
+        {"y_min", "lowest elevation"},
+        {"seg", "segment length"},
+        {"n_block", "number of sliding blocks"},
+    };
+    std::string nama = "setting";
+    for (const auto& [kunci_nama, teks_nama] : NAMA)
+        if (kunci_nama == k) nama = std::string(teks_nama);
+    return "The random search settings lack the " + nama + " (" + std::string(k) + ").";
+}
+
 std::vector<std::string> temuan_nilai(const Json& project) {
     std::vector<std::string> out;
     const Json* o = anggota(&project, "options");
@@ -320,6 +348,20 @@ std::vector<std::string> temuan_nilai(const Json& project) {
     if (teks_sama(anggota(a, "mode"), "random")) {
         const Json* r = anggota(a, "random");
         const bool blok = teks_sama(anggota(a, "surface"), "polygonal") && teks_sama(anggota(r, "shape"), "block");
+        // What refuses the run is named here first, in the run's order and words: a search of
+        // sliding blocks without a box, then a setting the record lacks.
+        const auto kalimat = [&](std::string t) {
+            t[0] = static_cast<char>(t[0] - 'A' + 'a');
+            out.push_back("Analysis: " + t);
+        };
+        if (const Json* kotak = anggota(r, "boxes"); blok && (!kotak || !benar(*kotak)))
+            kalimat(std::string(PESAN_BLOK_KOTAK));
+        if (r && r->is_object())
+            for (const std::string_view k : setelan_acak_wajib(*r))
+                if (!anggota(r, k)) {
+                    kalimat(kalimat_setelan_acak(k));
+                    break;
+                }
         const auto hingga = [&](std::string_view k, std::string_view nama) -> std::optional<double> {
             const Json* v = anggota(r, k);
             if (!v) return std::nullopt;  // completion fills it; a document without it fails where it is read

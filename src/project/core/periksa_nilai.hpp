@@ -21,6 +21,7 @@ inline constexpr std::int64_t MAKS_PERCOBAAN_ACAK = 20000;
 inline constexpr std::string_view PESAN_ACAK_BANYAK =
     "Analysis: the random search makes more than 20 000 trial surfaces (initiation points \u00d7 surfaces per "
     "point); reduce the counts.";
+inline constexpr std::string_view PESAN_BLOK_KOTAK = "Random search of sliding blocks needs at least one box.";
 inline constexpr std::string_view PESAN_BLOK_BANYAK =
     "Analysis: the random search of sliding blocks makes more than 20 000 trial surfaces; reduce the number of "
     "surfaces.";
@@ -66,10 +67,21 @@ std::vector<std::string> temuan_tak_hingga(const Json& project);
 // line; values of another shape are left to the structural reads. Never throws for them.
 std::vector<std::string> temuan_jauh(const Json& project);
 
+// The settings of a random record that a random search reads without a default of its own,
+// in the order it reads them: n_init and n_per, the four ends of the ranges when they are
+// given by hand (auto_ranges off), y_min under a depth limit (limit_depth on), and seg.
+// Completion keeps the random record of an older file as it stands, so the run refuses the
+// first of them the record lacks, and the check names it first: one list for both.
+std::vector<std::string_view> setelan_acak_wajib(const Json& random);
+// The sentence of a random record that lacks the setting `k`: "The random search settings
+// lack the number of surfaces per initiation point (n_per)."
+std::string kalimat_setelan_acak(std::string_view k);
+
 // Findings about the active analysis's values that become whole numbers or keys: the
 // interslice function, the slip surface, method, design situation and approach (and the
 // LRFD situation) words, the
-// random-search counts and their bound, and the shear-demand rows of piles.
+// random-search counts and their bound, the first random setting the run would find missing
+// (as "Analysis: the random search settings lack …"), and the shear-demand rows of piles.
 // Values of the wrong kind become findings too; this never throws for them.
 std::vector<std::string> temuan_nilai(const Json& project);
 

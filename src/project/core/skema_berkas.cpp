@@ -343,8 +343,10 @@ bool warna_sah(const Json& j) {
 std::string yang_diminta(const Aturan& a) {
     switch (a.jenis) {
         case Jenis::Teks: return "a text is required";
-        case Jenis::Angka: return "a number is required";
-        case Jenis::Bulat:
+        // A number read as a whole one takes any number (its fraction is dropped where it is
+        // read): the words say so rather than ask for a whole number.
+        case Jenis::Angka:
+        case Jenis::Bulat: return "a number is required";
         case Jenis::Nomor: return "a whole number is required";
         case Jenis::Flag: return "true or false is required";
         case Jenis::Titik: return "a point [x, y] is required";
@@ -399,12 +401,14 @@ bool di_luar_jangkauan(const Json& j) {
     return std::isfinite(v) && (v < -9223372036854775808.0 || v >= 9223372036854775808.0);
 }
 
-// What a key needs, in words; a whole number out of range is told as such.
+// What a key needs, in words; a number out of the 64-bit range is told as such, of the kind
+// the key takes: any number for one read as a whole number, a whole one for an entry's number.
 std::string yang_diminta(const Aturan& a, const Json* nilai) {
     if ((a.jenis == Jenis::Bulat || a.jenis == Jenis::Nomor) && nilai && di_luar_jangkauan(*nilai))
         return (nilai->is_number_unsigned() ? teks_uint(nilai->get<std::uint64_t>())
                                             : teks_angka(nilai->get<double>())) +
-               " is out of range: a whole number from -9223372036854775808 to 9223372036854775807 is required";
+               " is out of range: " + (a.jenis == Jenis::Bulat ? "a number" : "a whole number") +
+               " from -9223372036854775808 to 9223372036854775807 is required";
     return yang_diminta(a);
 }
 

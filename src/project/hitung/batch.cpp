@@ -159,8 +159,18 @@ void analisis_berkas(const std::string& path, bool simpan, Json& row) {
     if (catatan) peringatan.push_back(*catatan);
     if (const Json* w = cari(hasil, "warnings"); w && w->is_array())
         for (const Json& x : *w) peringatan.push_back(x);
+    std::optional<Json> tulis;
+    if (simpan && kunci(a, "mode") != "standard") {
+        // A surface that would make the file too large to open again stays out of it; the
+        // row keeps its factor and says so.
+        Json baru = terapkan_bidang(project, hasil);
+        if (std::optional<std::string> tolak = tolak_terapkan_bidang(baru, project))
+            peringatan.push_back(std::move(*tolak));
+        else
+            tulis = std::move(baru);
+    }
     if (!peringatan.empty()) row[std::string(KUNCI_PERINGATAN)] = std::move(peringatan);
-    if (simpan && kunci(a, "mode") != "standard") save_project(terapkan_bidang(project, hasil), path);
+    if (tulis) save_project(*tulis, path);
 }
 
 std::string sel_csv(const std::string& s) { return dasar::medan_csv(s, ","); }

@@ -1,5 +1,6 @@
 #include "hitung_cari.hpp"
 
+#include "project/core/berkas_proyek.hpp"
 #include "project/core/json_access.hpp"
 #include "hitung.hpp"
 #include "project/core/turunan.hpp"
@@ -105,21 +106,7 @@ GridPusat grid_pusat(const Json& project) {
 
 const Json& setelan_acak(const Json& random, std::string_view k) {
     if (const Json* v = cari(random, k)) return *v;
-    static constexpr std::pair<std::string_view, std::string_view> NAMA[] = {
-        {"n_init", "number of initiation points"},
-        {"n_per", "number of surfaces per initiation point"},
-        {"xi1", "start of the initiation range"},
-        {"xi2", "end of the initiation range"},
-        {"xt1", "start of the termination range"},
-        {"xt2", "end of the termination range"},
-        {"y_min", "lowest elevation"},
-        {"seg", "segment length"},
-        {"n_block", "number of sliding blocks"},
-    };
-    std::string nama = "setting";
-    for (const auto& [kunci_nama, teks_nama] : NAMA)
-        if (kunci_nama == k) nama = std::string(teks_nama);
-    throw kavreno::UserError("The random search settings lack the " + nama + " (" + std::string(k) + ").");
+    throw kavreno::UserError(kalimat_setelan_acak(k));
 }
 
 KonfigAcak cfg_acak(const Json& project) {
@@ -134,6 +121,8 @@ KonfigAcak cfg_acak(const Json& project) {
         k.jenis = "polygonal";
     const Json* kotak = cari(r, "boxes");
     if (k.jenis == "block" && (!kotak || !benar(*kotak))) throw kavreno::UserError(std::string(PESAN_BLOK_KOTAK));
+    // The settings it cannot do without, in the order the check names them.
+    for (const std::string_view kunci_wajib : setelan_acak_wajib(r)) (void)setelan_acak(r, kunci_wajib);
 
     const auto [auto_a, auto_b] = rentang_acak_otomatis(project);
     const Json* otomatis = cari(r, "auto_ranges");
@@ -206,6 +195,14 @@ Json terapkan_bidang(const Json& project, const Json& hasil) {
         atur(kunci(p, "analysis"), "polygon", std::move(baru));
     }
     return p;
+}
+
+std::optional<std::string> tolak_terapkan_bidang(const Json& baru, const Json& lama) {
+    const std::optional<UkuranBerkas> besar = terlalu_besar(baru);
+    if (!besar) return std::nullopt;
+    if (const std::optional<UkuranBerkas> dulu = terlalu_besar(lama); dulu && besar->byte <= dulu->byte)
+        return std::nullopt;
+    return "The found surface was not written back: " + besar->alasan + ".";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/cari.hpp"
 #include "engine/model.hpp"
 #include "project/core/json_berkas.hpp"
+#include "project/core/periksa_nilai.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,13 @@ Json _jejak(const Json& langkah, std::int64_t maks = 60);
 // as its input surface. KeyError when the project has no analysis.
 Json terapkan_bidang(const Json& project, const Json& hasil);
 
+// The write-back of a found surface is an edit like any other: where the project with it in
+// place (`baru`, terapkan_bidang of `lama`) would pass what a save can write, it is not made,
+// and this sentence says so ("The found surface was not written back: the project would make
+// a file of … bytes …; most of it is … ."). None where it may be made: a project past the
+// limit already takes a surface that makes it no larger.
+std::optional<std::string> tolak_terapkan_bidang(const Json& baru, const Json& lama);
+
 // ---- the search step of the run
 
 // What the run hands its search: the converted model and input surface, the method, the
@@ -120,6 +128,5 @@ inline constexpr std::string_view PESAN_ACAK_GAGAL =
     "change the limits.";
 inline constexpr std::string_view PESAN_ACAK_BERHENTI =
     "The random search was stopped; the slip surface is the most critical one of the surfaces generated so far.";
-inline constexpr std::string_view PESAN_BLOK_KOTAK = "Random search of sliding blocks needs at least one box.";
 
 }  // namespace kavreno::project

@@ -231,7 +231,7 @@ std::pair<bool, std::string> CommandPanel::execute(const std::string& text) {
             return {false, "The analysis did not run; see the message."};
         }
         // The console's answer, warnings included: the factor is never read without them.
-        return {true, app::teks_run(*win->result())};
+        return {true, app::teks_run(*win->result(), win->tak_ditulis_balik())};
     }
     if (kata == "save") {
         const auto b = text.find_first_of(" \t\r\n\f\v");

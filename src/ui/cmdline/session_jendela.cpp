@@ -63,6 +63,7 @@ const Json& SessionJendela::run() {
         d.tandai();
     }
     if (!w_.result()) throw app::CommandError("The analysis did not run; see the message in the window.");
+    tak_ditulis_balik = w_.tak_ditulis_balik();
     return *result;
 }
 

@@ -31,6 +31,9 @@ public:
     virtual void redo() = 0;
     // The Run Analysis action: warnings, progress and errors are the window's own.
     virtual void run_analysis() = 0;
+    // Why the found surface of the last run_analysis that gave a result was not written back
+    // into the project, or none.
+    virtual std::optional<std::string> tak_ditulis_balik() const { return std::nullopt; }
     // Save, asking for a name when there is none; false when cancelled or failed.
     virtual bool save_file() = 0;
     // The file was written under this path: it becomes the current file and the saved state.

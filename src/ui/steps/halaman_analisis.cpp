@@ -150,7 +150,7 @@ void WorkflowDialog::_ganti_analisis(const std::string& op, std::int64_t k) {
     _terapkan_buka(p);
 }
 
-void WorkflowDialog::_terapkan_buka(const Json& p0) {
+bool WorkflowDialog::_terapkan_buka(const Json& p0) {
     Json p = p0;
     p.erase(std::string(project::KUNCI_BARU));
     std::vector<std::function<void()>> sync = std::move(_sync);
@@ -163,12 +163,13 @@ void WorkflowDialog::_terapkan_buka(const Json& p0) {
         _done = false;
         _teks_tolak.reset();
         error->setText(QString::fromStdString(*tolak));
-        return;
+        return false;
     }
     QDialog::accept();
     TuanLangkah* w = &win;
     const std::string k = key;
     QTimer::singleShot(0, w->konteks(), [w, k] { w->open_step(k); });
+    return true;
 }
 
 // ---- the slip-surface conversion
@@ -182,8 +183,11 @@ void WorkflowDialog::_konversi_bidang(const std::string& ke, std::int64_t n) {
         peringatan(this, QStringLiteral("Convert slip surface"), QString::fromStdString(e.what()));
         return;
     }
-    win.jurnal(project::perintah_konversi(ke, n));
-    _terapkan_buka(hasil);
+    // Journalled for the change it makes, which applying reads at once; a change the window
+    // refuses takes its line back, or the next applied change would replay the conversion.
+    const std::string baris = project::perintah_konversi(ke, n);
+    win.jurnal(baris);
+    if (!_terapkan_buka(hasil)) win.tarik_jurnal(baris);
 }
 
 bool WorkflowDialog::_terima() {

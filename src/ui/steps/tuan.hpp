@@ -72,6 +72,8 @@ public:
     // ---- analysis and results pages
     // Queues a structural command for the next applied change's history entry.
     virtual void jurnal(const std::string&) {}
+    // Takes back the command last queued when it is this one: its change was refused.
+    virtual void tarik_jurnal(const std::string&) {}
     // Runs the analysis of the host's project.
     virtual void run_analysis() {}
     // The host of the results panel (its view pictures, report and status line); none

@@ -203,7 +203,8 @@ public:
     void _ganti_analisis(const std::string& op, std::int64_t k = 0);
     void _konversi_bidang(const std::string& ke, std::int64_t n = 10);
     // Applies p (canonical) as one undo step, closes without OK's checks and reopens the step.
-    void _terapkan_buka(const Json& p);
+    // True when the window took the project; false when it refused it (the dialog stays open).
+    bool _terapkan_buka(const Json& p);
     // OK as the button runs it; whether the dialog closed.
     bool _terima();
     void _guna_analisis();

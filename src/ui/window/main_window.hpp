@@ -271,6 +271,8 @@ private:
     bool _status_sorot = false;
     std::vector<std::string> _jurnal;
     bool _riwayat_diam = false;
+    // Why the last run's found surface was not written back into the project, or none.
+    std::optional<std::string> _tak_ditulis_balik;
     // What the last write of the report choices knew of the project's smallest text, at the
     // document's version after it, and the bulk its last refusal named (tulis_laporan).
     struct UkuranLaporan {
@@ -387,6 +389,9 @@ private:
     void _riwayat_beda(const Json& lama, const Json& baru);
     // Notes a structural operation of the change in progress.
     void jurnal(const std::string& cmd);
+    // Takes back the line last journalled when it is `cmd`: the change it was written for was
+    // refused, and a journal holds only what a change made.
+    void tarik_jurnal(const std::string& cmd);
     // The sentence that refuses a change of the project while an analysis runs or a
     // graphical input is pending; none when the project may change.
     std::optional<std::string> sibuk() const;

@@ -20,6 +20,7 @@ std::unique_ptr<cmdline::TuanRumah> MainWindow::_tuan_cmdline() {
         void undo() override { w_.undo(); }
         void redo() override { w_.redo(); }
         void run_analysis() override { w_.run_analysis(); }
+        std::optional<std::string> tak_ditulis_balik() const override { return w_._tak_ditulis_balik; }
         bool save_file() override { return w_.save_file(); }
         void saved_as(const std::string& path) override {
             w_.current_file = path;

@@ -158,6 +158,10 @@ void MainWindow::_riwayat(const std::string& cmd, bool ok, const std::string& ha
 
 void MainWindow::jurnal(const std::string& cmd) { _jurnal.push_back(cmd); }
 
+void MainWindow::tarik_jurnal(const std::string& cmd) {
+    if (!_jurnal.empty() && _jurnal.back() == cmd) _jurnal.pop_back();
+}
+
 void MainWindow::_riwayat_beda(const Json& lama, const Json& baru) {
     // A journal belongs to one change only, whether or not anything is written.
     std::vector<std::string> awal = std::move(_jurnal);

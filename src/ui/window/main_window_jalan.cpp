@@ -304,19 +304,32 @@ void MainWindow::run_analysis() {
         }
     }
     if (!hasil) return;
+    _tak_ditulis_balik.reset();
     if (mode != "standard") {
-        const PulihBendera diam(_riwayat_diam, true);
-        apply_project(project::terapkan_bidang(project, *hasil));
+        Json baru = project::terapkan_bidang(project, *hasil);
+        // The write-back is held to the size rule of every edit: past it the surface stays
+        // out of the project and the factor is shown all the same, with the reason.
+        if (std::optional<std::string> tolak = project::tolak_terapkan_bidang(baru, project)) {
+            _tak_ditulis_balik = std::move(tolak);
+        } else {
+            const PulihBendera diam(_riwayat_diam, true);
+            if (const std::optional<std::string> tolak = apply_project(std::move(baru)))
+                _tak_ditulis_balik = "The found surface was not written back: " + *tolak;
+        }
     }
     result = *hasil;
     const double F = angka(*result, "F");
     const std::string metode = teks(*result, "method_name");
-    _riwayat("run", true, fs_tiga(F) + " (" + metode + ")");
+    _riwayat("run", true,
+             fs_tiga(F) + " (" + metode + ")" + (_tak_ditulis_balik ? " \u00b7 " + *_tak_ditulis_balik : std::string()));
     const auto v = result->find("verification");
     const auto c = result->find("converged");
     kartu->isi(F, metode, v != result->end() ? *v : Json(), c != result->end() && c->is_boolean() && c->get<bool>());
     refresh();
     _status_hasil();
+    if (_tak_ditulis_balik)
+        status_message->setText(status_message->text() + QStringLiteral(" \u00b7 ") +
+                                QString::fromStdString(*_tak_ditulis_balik));
     _mulai_animasi(*result);
 }
 

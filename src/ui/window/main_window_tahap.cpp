@@ -130,16 +130,22 @@ void MainWindow::_stage_klik(int i) {
     Json p = project;
     project::pastikan_tahap(p);
     const int n = static_cast<int>(p["stages"].size());
+    std::string baris;
     if (i == n) {
         project::tambah_tahap(p);
-        _jurnal_gui("stage add");
+        baris = "stage add";
     } else if (i < 0 || i == tahap_aktif(p)) {
         return;
     } else {
         project::pindah_tahap(p, i);
-        _jurnal_gui("stage " + std::to_string(i + 1));
+        baris = "stage " + std::to_string(i + 1);
     }
-    apply_project(p);
+    _jurnal_gui(baris);
+    // A refused change keeps its sentence in the status line and takes its line back.
+    if (apply_project(p)) {
+        tarik_jurnal(baris);
+        return;
+    }
     status_message->setText(
         QString::fromStdString(project::nama_tahap(project) + " \u2014 water, loads, reinforcement and analysis of this stage"));
 }

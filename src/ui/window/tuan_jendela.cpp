@@ -39,6 +39,8 @@ const std::optional<Json>& TuanJendela::result() const { return w_.result; }
 
 void TuanJendela::jurnal(const std::string& cmd) { w_.jurnal(cmd); }
 
+void TuanJendela::tarik_jurnal(const std::string& cmd) { w_.tarik_jurnal(cmd); }
+
 void TuanJendela::run_analysis() { w_.run_analysis(); }
 
 TuanHasil* TuanJendela::tuan_hasil() { return &w_; }

@@ -25,6 +25,7 @@ public:
     std::optional<int> ambil_edit_tunda(const std::string& list) override;
     const std::optional<Json>& result() const override;
     void jurnal(const std::string& cmd) override;
+    void tarik_jurnal(const std::string& cmd) override;
     void run_analysis() override;
     TuanHasil* tuan_hasil() override;
 

@@ -855,6 +855,9 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
     const std::string rusak = "w.kvrno is damaged and cannot be read (";
     const std::string jauh =
         " is out of range: a whole number from -9223372036854775808 to 9223372036854775807 is required).";
+    // A soil's surface number and a grid count take any number, their fraction dropped.
+    const std::string jauh_angka =
+        " is out of range: a number from -9223372036854775808 to 9223372036854775807 is required).";
     const std::vector<Kasus> kasus = {
         {"/stages/1/loads/kh", "x", rusak + "stages[1].loads.kh: a number is required)."},
         {"/info/name", 12345, rusak + "info.name: a text is required)."},
@@ -870,17 +873,17 @@ TEST_F(BerkasProyek, EveryValueOfTheWrongKindIsRefusedAtOpenWithItsKeyPath) {
         {"/analysis_no", nan, rusak + "analysis_no: a whole number is required)."},
         {"/analysis_no", -1e300, rusak + "analysis_no: -1e+300" + jauh},
         {"/stages/1/analysis_no", 1e19, rusak + "stages[1].analysis_no: 1e+19" + jauh},
-        {"/materials/0/piezo", 1e30, rusak + "materials[0].piezo: 1e+30" + jauh},
+        {"/materials/0/piezo", 1e30, rusak + "materials[0].piezo: 1e+30" + jauh_angka},
         // The ends of that range, whether the file spells them as integers or as decimals.
         {"/materials/0/piezo", Json(std::numeric_limits<std::int64_t>::min()), ""},
         {"/materials/0/piezo", -9223372036854775808.0, ""},
         {"/materials/0/piezo", std::nextafter(-9223372036854775808.0, -1e300),
-         rusak + "materials[0].piezo: -9.223372036854778e+18" + jauh},
-        {"/materials/0/piezo", 9223372036854775808.0, rusak + "materials[0].piezo: 9.223372036854776e+18" + jauh},
+         rusak + "materials[0].piezo: -9.223372036854778e+18" + jauh_angka},
+        {"/materials/0/piezo", 9223372036854775808.0, rusak + "materials[0].piezo: 9.223372036854776e+18" + jauh_angka},
         {"/analysis/mode", 12345,
          rusak + "analysis.mode: one of \"standard\", \"optimization\", \"grid\", \"random\" is required)."},
         {"/stages/1/analyses/0/method", Json::array(), rusak + "stages[1].analyses[0].method: a text is required)."},
-        {"/stages/1/analyses/1/grid/nx", 1e308, rusak + "stages[1].analyses[1].grid.nx: 1e+308" + jauh},
+        {"/stages/1/analyses/1/grid/nx", 1e308, rusak + "stages[1].analyses[1].grid.nx: 1e+308" + jauh_angka},
         {"/stages/1/reinforcement/piles/0/d", Json::array(), rusak + "stages[1].reinforcement.piles[0].d: a number is required)."},
         {"/stages/1/loads/surcharges/0/type", nullptr,
          rusak + "stages[1].loads.surcharges[0].type: one of \"strip\", \"trapezoidal\", \"concentrated\", \"line\" is required)."},

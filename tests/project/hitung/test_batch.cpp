@@ -1,4 +1,5 @@
 #include "project/folder_uji.hpp"
+#include "project/batas_uji.hpp"
 #include "project/core/teks_angka.hpp"
 #include "project/hitung/batch.hpp"
 #include "project/core/berkas_proyek.hpp"
@@ -230,6 +231,25 @@ TEST_F(Batch, WritesTheCriticalSurfaceBackOnlyWhenAskedAfterASearch) {
     standar["analysis"]["mode"] = "standard";
     const std::string d = simpan_proyek("again.kvrno", standar);
     EXPECT_EQ(run_one(d)["F"], run_one(a)["F"]);
+}
+
+// A file of exactly the bytes Kavreno opens whose found surface is written longer: the row has
+// its factor and says the surface was not written back, and the file is left as it was.
+TEST_F(Batch, AtTheSizeLimitAFoundSurfaceThatGrowsTheFileIsNotWrittenBack) {
+    Json a = example_project()["analysis"];
+    a["mode"] = "optimization";
+    const std::string isi = kavreno::test::teks_di_batas(MAX_DATA_BYTES, Json{{"analysis", a}});
+    const std::string berkas = jalur("limit.kvrno");
+    tulis(berkas, isi);
+    const Json row = run_one(berkas, true);
+    EXPECT_EQ(row["status"], "Analysed") << row.dump().substr(0, 400);
+    EXPECT_EQ(row["F"], run(load_project(berkas))["F"]);
+    const Json* w = cari(row, KUNCI_PERINGATAN);
+    ASSERT_TRUE(w && w->is_array() && !w->empty()) << row.dump().substr(0, 400);
+    const std::string kalimat = w->back().get<std::string>();
+    EXPECT_TRUE(kalimat.starts_with("The found surface was not written back: the project would make a file of "))
+        << kalimat;
+    EXPECT_TRUE(baca(berkas) == isi) << "the file was rewritten";
 }
 
 TEST(CsvText, HeaderQuotingAndNumberForms) {

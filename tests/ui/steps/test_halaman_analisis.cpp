@@ -11,6 +11,8 @@
 #include "ui/results/hasil_panel.hpp"
 #include "ui/steps/halaman_analisis.hpp"
 #include "ui/uji_jendela.hpp"
+#include "project/batas_uji.hpp"
+#include "project/core/berkas_proyek.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -272,6 +274,30 @@ TEST(SlipSurfaceConversion, ButtonsApplyJournalAndReopenOrWarn) {
         EXPECT_FALSE(d->_done);
         EXPECT_EQ(d->draft["analysis"]["circle"]["yc"], 30.0);
     }
+}
+
+// On a project of exactly the bytes Kavreno opens, the polygon a conversion makes would pass
+// them: the window refuses it, the dialog stays open with the sentence, and the conversion's
+// line is not left in the journal for the next change the dialog applies.
+TEST(SlipSurfaceConversion, AConversionTheWindowRefusesLeavesNoJournalLine) {
+    Peringatan w;
+    const Json p = kavreno::project::load_project("limit.kvrno", kavreno::test::teks_di_batas());
+    MainWindow jendela(&p);
+    SkripLangkah s(jendela);
+    bool dicoba = false;
+    s.aksi.push_back([&](WorkflowDialog& d) {
+        d.analisis->b_kp->click();
+        dicoba = true;
+        const std::string tolak = d.error->text().toStdString();
+        EXPECT_TRUE(tolak.starts_with("The project would make a file of ")) << tolak;
+        EXPECT_FALSE(d._done);
+        EXPECT_TRUE(intip(jendela)._jurnal.empty());
+    });
+    intip(jendela).open_step("analysis");
+    EXPECT_TRUE(dicoba);
+    EXPECT_TRUE(w.kotak.empty());
+    EXPECT_TRUE(intip(jendela).undo_stack.empty());
+    EXPECT_EQ(jendela.proyek_terbuka()["analysis"]["surface"], "circular");
 }
 
 TEST(SlipSurfaceConversion, PointsOnTheGroundShowZeroAndKeepTheirBits) {

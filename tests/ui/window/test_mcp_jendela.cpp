@@ -247,6 +247,46 @@ TEST(McpJendela, RunToolRunsInTheWindowAndABlockedRunSaysSo) {
     EXPECT_FALSE(intip(v)._riwayat_diam);
 }
 
+// On a project of exactly the bytes Kavreno opens, a search run asked for over the bridge
+// (the run tool, or "run" as a command) is answered with its factor and the reason the found
+// surface stayed out of the project, and the window's status line says the same; nothing of
+// the project or its undo history changed. A typed "run" in the Command Line answers alike.
+TEST(McpJendela, AtTheSizeLimitARunSaysTheFoundSurfaceWasNotWrittenBack) {
+    Json a = kavreno::project::example_project("slope")["analysis"];
+    a["mode"] = "optimization";
+    const Json p = kavreno::project::load_project(
+        "limit.kvrno", kavreno::test::teks_di_batas(kavreno::project::MAX_DATA_BYTES, Json{{"analysis", a}}));
+    MainWindow w(&p);
+    const Json sebelum = w.proyek_terbuka();
+    const std::string awal = "The found surface was not written back: the project would make a file of ";
+    for (const auto& [tool, args] : std::vector<std::pair<std::string, Json>>{
+             {"kavreno_run", Json::object()}, {"kavreno_command", Json{{"command", "run"}}}}) {
+        SCOPED_TRACE(tool);
+        const Json r = intip(w)._mcp_alat(tool, args, 0);
+        ASSERT_EQ(r.value("ok", false), true) << r.dump().substr(0, 400);
+        ASSERT_TRUE(intip(w).result.has_value());
+        EXPECT_EQ(r["data"]["F"], (*intip(w).result)["F"]);
+        const std::string teks = r.value("text", std::string());
+        EXPECT_TRUE(teks.starts_with("FS = ")) << teks;
+        const std::size_t di = teks.find("\n" + awal);
+        ASSERT_NE(di, std::string::npos) << teks;
+        const std::string kalimat = teks.substr(di + 1);
+        EXPECT_TRUE(kalimat.ends_with(" bytes).")) << kalimat;
+        EXPECT_EQ(r["data"].value("not_written_back", std::string()), kalimat);
+        EXPECT_TRUE(intip(w).status_message->text().toStdString().ends_with(" \u00b7 " + kalimat))
+            << intip(w).status_message->text().toStdString();
+        EXPECT_TRUE(w.proyek_terbuka() == sebelum);
+        EXPECT_TRUE(intip(w).undo_stack.empty());
+    }
+    intip(w).toggle_command_line(true);
+    auto* panel = static_cast<kavreno::ui::cmdline::CommandWindow*>(intip(w).cmd_window)->panel;
+    const auto [ok, teks] = panel->execute("run");
+    EXPECT_TRUE(ok) << teks;
+    EXPECT_NE(teks.find("\n" + awal), std::string::npos) << teks;
+    EXPECT_TRUE(w.proyek_terbuka() == sebelum);
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+}
+
 TEST(McpJendela, AnArgumentTheToolLacksFailsBeforeAnything) {
     MainWindow w;
     Gema g;

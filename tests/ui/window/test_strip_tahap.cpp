@@ -5,6 +5,7 @@
 #include "project/core/berkas_proyek.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/uji_jendela.hpp"
+#include "project/batas_uji.hpp"
 
 #include <QApplication>
 #include <QTabBar>
@@ -163,4 +164,22 @@ TEST(StageStripMany, AnOpenedProjectKeepsTheTabsItShares) {
             EXPECT_TRUE(intip(w).stage_bar->isTabVisible(0));
         }
     }
+}
+
+// On a project of exactly the bytes Kavreno opens, a new stage would pass them: the press is
+// refused with its sentence left in the status line, and nothing of it stays in the journal
+// that the next change's history entry replays.
+TEST(StageStrip, APressTheWindowRefusesLeavesItsSentenceAndNoJournalLine) {
+    const Json p = proj::load_project("limit.kvrno", kavreno::test::teks_di_batas());
+    MainWindow w(&p);
+    const Json sebelum = w.proyek_terbuka();
+    intip(w)._stage_klik(intip(w).stage_bar->count() - 1);
+    QApplication::processEvents();
+    const std::string status = intip(w).status_message->text().toStdString();
+    EXPECT_TRUE(status.starts_with("The project would make a file of ") && status.ends_with(". The change was not made."))
+        << status;
+    EXPECT_TRUE(intip(w)._jurnal.empty());
+    EXPECT_TRUE(w.proyek_terbuka() == sebelum);
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+    strip_benar(w);
 }
