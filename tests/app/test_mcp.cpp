@@ -328,6 +328,33 @@ TEST_F(Mcp, CheckNamesTheRandomSettingTheRunLacksAndSetAddsIt) {
     EXPECT_EQ(call("kavreno_run").at("ok"), true);
 }
 
+// Ranges given by hand that overlap are named by the check in the words the run refuses them
+// with, an edit that would make them overlap is refused, and ranges apart are taken.
+TEST_F(Mcp, CheckNamesOverlappingRandomRangesTheRunRefuses) {
+    Json p = project::example_project("slope");
+    p["analysis"]["mode"] = "random";
+    p["analysis"]["surface"] = "circular";
+    Json& r = p["analysis"]["random"];
+    r["auto_ranges"] = false;
+    r["xi1"] = 5.0;
+    r["xi2"] = 15.0;
+    r["xt1"] = 12.0;
+    r["xt2"] = 40.0;
+    const std::string berkas = (dir / "tumpang.kvrno").string();
+    project::save_project(p, berkas);
+    ASSERT_EQ(call("kavreno_project", Json{{"action", "open"}, {"path", berkas}}).at("ok"), true);
+    const std::string kalimat = "Analysis: the initiation and termination ranges of the random search overlap.";
+    EXPECT_EQ(call("kavreno_check").at("findings"), Json::array({kalimat}));
+    EXPECT_EQ(call("kavreno_run"), gagal(kalimat));
+    const Json pisah = call("kavreno_model", J(R"({"action": "set", "target": "analysis.random.xt1", "value": "20"})"));
+    ASSERT_EQ(pisah.at("ok"), true) << pisah;
+    EXPECT_EQ(call("kavreno_check").at("findings"), Json::array());
+    const Json lagi = call("kavreno_model", J(R"({"action": "set", "target": "analysis.random.xt1", "value": "15"})"));
+    EXPECT_EQ(lagi.at("ok"), false) << lagi;
+    EXPECT_NE(lagi.at("error").get<std::string>().find(kalimat), std::string::npos) << lagi;
+    EXPECT_EQ(session.project()["analysis"]["random"]["xt1"], 20.0);
+}
+
 // Headless, a search on a file of exactly the bytes Kavreno opens whose found surface is written
 // longer: the run tool answers the factor and, in its text and data, that the surface was not
 // written back; the project stays as it was.

@@ -362,6 +362,14 @@ std::vector<std::string> temuan_nilai(const Json& project) {
                     kalimat(kalimat_setelan_acak(k));
                     break;
                 }
+        // Ranges given by hand that overlap: the run refuses them before it draws a surface.
+        if (const Json* otomatis = anggota(r, "auto_ranges"); !blok && otomatis && !benar(*otomatis)) {
+            const Json *a0 = anggota(r, "xi1"), *a1 = anggota(r, "xi2"), *b0 = anggota(r, "xt1"), *b1 = anggota(r, "xt2");
+            const auto nomor = [](const Json* v) { return v && v->is_number() && !v->is_boolean(); };
+            if (nomor(a0) && nomor(a1) && nomor(b0) && nomor(b1) &&
+                rentang_acak_tumpang(a0->get<double>(), a1->get<double>(), b0->get<double>(), b1->get<double>()))
+                kalimat(std::string(PESAN_ACAK_TUMPANG));
+        }
         const auto hingga = [&](std::string_view k, std::string_view nama) -> std::optional<double> {
             const Json* v = anggota(r, k);
             if (!v) return std::nullopt;  // completion fills it; a document without it fails where it is read

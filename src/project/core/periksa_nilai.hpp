@@ -2,6 +2,8 @@
 // search counts: each bad value found here is a finding naming its field, never a fault deep inside.
 #pragma once
 
+#include <algorithm>
+
 #include "json_berkas.hpp"
 
 #include <cstdint>
@@ -22,6 +24,14 @@ inline constexpr std::string_view PESAN_ACAK_BANYAK =
     "Analysis: the random search makes more than 20 000 trial surfaces (initiation points \u00d7 surfaces per "
     "point); reduce the counts.";
 inline constexpr std::string_view PESAN_BLOK_KOTAK = "Random search of sliding blocks needs at least one box.";
+// Ranges given by hand that overlap leave the search no surface to draw between them.
+inline constexpr std::string_view PESAN_ACAK_TUMPANG =
+    "The initiation and termination ranges of the random search overlap.";
+// Whether the initiation range [a0, a1] and the termination range [b0, b1] (each end in
+// either order) overlap or touch, the rule by which the random search refuses its ranges.
+inline bool rentang_acak_tumpang(double a0, double a1, double b0, double b1) {
+    return std::min(b0, b1) <= std::max(a0, a1) && std::max(b0, b1) >= std::min(a0, a1);
+}
 inline constexpr std::string_view PESAN_BLOK_BANYAK =
     "Analysis: the random search of sliding blocks makes more than 20 000 trial surfaces; reduce the number of "
     "surfaces.";

@@ -325,7 +325,7 @@ void mode_acak(LangkahCari& c) {
     if (k.jenis != "block") {
         const auto& xi = *k.cfg.x_init;
         const auto& xt = *k.cfg.x_term;
-        if (std::min(xt[0], xt[1]) <= std::max(xi[0], xi[1]) && std::max(xt[0], xt[1]) >= std::min(xi[0], xi[1]))
+        if (rentang_acak_tumpang(xi[0], xi[1], xt[0], xt[1]))
             throw kavreno::UserError(std::string(PESAN_ACAK_TUMPANG));
     }
     engine::CekAcak cek;

@@ -121,8 +121,6 @@ inline constexpr std::string_view PESAN_GRID_BERHENTI =
 inline constexpr std::string_view PESAN_GRID_GAGAL =
     "No slip surface of the grid is admissible; move or enlarge the grid.";
 inline constexpr std::string_view PESAN_GRID_HITUNGAN = "Analysis: grid repetitions must be finite numbers.";
-inline constexpr std::string_view PESAN_ACAK_TUMPANG =
-    "The initiation and termination ranges of the random search overlap.";
 inline constexpr std::string_view PESAN_ACAK_GAGAL =
     "The random search generated no admissible slip surface; widen the initiation and termination ranges or "
     "change the limits.";

@@ -479,7 +479,9 @@ TEST(Run, SearchFailuresAndRefusals) {
     r["xi2"] = 20.0;
     r["xt1"] = 20.0;
     r["xt2"] = 30.0;
-    EXPECT_EQ(pesan([&] { run(acak); }), "The initiation and termination ranges of the random search overlap.");
+    // Named by the check, so refused in its words before the search starts.
+    EXPECT_EQ(pesan([&] { run(acak); }),
+              "Analysis: the initiation and termination ranges of the random search overlap.");
 }
 
 // ---- details in project coordinates for a slope that faces right
