@@ -185,21 +185,32 @@ void Session::_commit(Json draft) {
     const std::optional<Perubahan> ubah = berbagi ? std::optional<Perubahan>(perubahan(cand, project())) : std::nullopt;
     const std::optional<std::vector<std::size_t>> bagian = ubah ? bagian_berubah(*ubah) : std::nullopt;
     const bool temuan_sama = bagian && tak_dibaca_pemeriksaan(cand, *bagian);
-    std::vector<std::string> lama_v;
-    if (berbagi && temuan_dari_.lock() == dok_->snapshot())
-        lama_v = temuan_;
+    // The findings of the project as it stands are looked for only when the candidate has
+    // findings to compare with them: a candidate without any has none that is new. Where
+    // they are neither held nor known to be found without a structural fault, they are
+    // found first, as that fault refuses the edit before anything of the candidate is read.
+    const Snapshot kini = berbagi ? dok_->snapshot() : nullptr;
+    std::optional<std::vector<std::string>> lama_v;
+    if (!berbagi || temuan_dari_.lock() == kini || terbaca_dari_.lock() != kini) lama_v = temuan_kini();
+    // An edit that changes nothing the checks read has the findings of the project it
+    // replaces, found or not.
+    std::optional<std::vector<std::string>> baru_v;
+    if (temuan_sama)
+        baru_v = lama_v;
     else
-        lama_v = issues(project());
-    const std::set<std::string> lama(lama_v.begin(), lama_v.end());
-    auto baru_v = temuan_sama ? lama_v : issues(cand);
-    for (const std::string& f : baru_v)
-        if (!lama.count(f)) throw CommandError(f);
+        baru_v = issues(cand);
+    if (baru_v && !baru_v->empty()) {
+        if (!lama_v) lama_v = temuan_kini();
+        const std::set<std::string> lama(lama_v->begin(), lama_v->end());
+        for (const std::string& f : *baru_v)
+            if (!lama.count(f)) throw CommandError(f);
+    }
     // A number that is not finite is the only finding the checks give (nothing is built
     // from a section that holds one), so a finding of that kind left standing elsewhere would
     // let through any edit the checks refuse on their own. Both projects are then checked
     // again with every such number at the same finite stand-in (the same findings for an edit
     // that changes nothing the checks read).
-    if (!temuan_sama && !baru_v.empty() && !temuan_tak_hingga(cand).empty()) {
+    if (!temuan_sama && baru_v && !baru_v->empty() && !temuan_tak_hingga(cand).empty()) {
         Json a = project();
         Json b = cand;
         hingga(a);
@@ -217,8 +228,13 @@ void Session::_commit(Json draft) {
     std::vector<std::uint64_t> batas = batas_baru(cand, &*ubah);
     if (std::optional<std::string> t = project::tolak_terlalu_besar(cand, project(), batas)) throw CommandError(*t);
     if (dok_->terapkan(std::move(cand), *ubah)) {
-        temuan_dari_ = dok_->snapshot();
-        temuan_ = std::move(baru_v);
+        if (baru_v) {
+            temuan_dari_ = dok_->snapshot();
+            temuan_ = std::move(*baru_v);
+        } else {
+            temuan_dari_.reset();
+        }
+        terbaca_dari_ = dok_->snapshot();
         batas_dari_ = dok_->snapshot();
         batas_ = std::move(batas);
     }
@@ -279,6 +295,9 @@ std::optional<std::string> Session::open(const std::string& p) {
     std::optional<std::string> catatan = ambil_catatan_buka(d);
     d["_blank"] = false;
     dok_->ganti_berkas(std::move(d), p, std::move(isi));
+    // The open read the project through the structure probe, so its findings can be found
+    // when an edit needs them.
+    if (dok_->cara() == Dokumen::Cara::Berbagi) terbaca_dari_ = dok_->snapshot();
     return catatan;
 }
 
@@ -356,7 +375,23 @@ std::string Session::save(const std::optional<std::string>& p) {
     return target;
 }
 
-std::vector<std::string> Session::check() const { return issues(project()); }
+const std::vector<std::string>& Session::temuan_kini() const {
+    // A project held in place may change without a new document, so only a shared one's
+    // findings are held.
+    if (dok_->cara() != Dokumen::Cara::Berbagi) {
+        temuan_ = issues(project());
+        temuan_dari_.reset();
+        return temuan_;
+    }
+    const Snapshot kini = dok_->snapshot();
+    if (temuan_dari_.lock() != kini) {
+        temuan_ = issues(project());
+        temuan_dari_ = kini;
+    }
+    return temuan_;
+}
+
+std::vector<std::string> Session::check() const { return temuan_kini(); }
 
 const Json& Session::run() {
     Json h;
