@@ -3,6 +3,7 @@
 #include "kata_angka.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/hitung/hitung_cari.hpp"
 #include "project/core/kotak.hpp"
@@ -134,6 +135,27 @@ bool tak_dibaca_pemeriksaan(const Json& p, const std::vector<std::size_t>& bagia
 
 }  // namespace
 
+std::optional<std::vector<std::string>> Session::temuan_penampang_sama(
+    const Json& cand, const std::optional<std::vector<std::string>>& lama_v) const {
+    // The two projects have one section, or fail alike to build it, and the checks find the
+    // same with the section or with the ground alone unless its soil bodies fail. So when
+    // the ground alone gives the candidate no finding, the whole section gives it none or
+    // only the finding of a section that cannot be built; the project it replaces then has
+    // that finding too, as its check reaches the same build (unless a number that is not
+    // finite ends its check first). Without a finding of that kind among the findings of
+    // the project, the candidate has none at all.
+    std::vector<std::string> permukaan;
+    try {
+        permukaan = issues(cand, Cakupan::Permukaan);
+    } catch (const std::exception&) {
+        return issues(cand);  // the check of the whole section says what is wrong, in its order
+    }
+    if (!permukaan.empty() || !temuan_tak_hingga(project()).empty()) return issues(cand);
+    if (lama_v && std::find(lama_v->begin(), lama_v->end(), TEMUAN_GEOMETRI) == lama_v->end())
+        return std::vector<std::string>{};
+    return std::nullopt;
+}
+
 std::vector<std::uint64_t> Session::batas_baru(const Json& baru, const Perubahan* ubah) const {
     const std::optional<std::vector<std::size_t>> bagian = ubah ? bagian_berubah(*ubah) : std::nullopt;
     if (!bagian || !baru.is_object() || batas_dari_.lock() != dok_->snapshot() || batas_.size() != baru.size())
@@ -191,12 +213,15 @@ void Session::_commit(Json draft) {
     // found first, as that fault refuses the edit before anything of the candidate is read.
     const Snapshot kini = berbagi ? dok_->snapshot() : nullptr;
     std::optional<std::vector<std::string>> lama_v;
-    if (!berbagi || temuan_dari_.lock() == kini || terbaca_dari_.lock() != kini) lama_v = temuan_kini();
+    const bool lama_dikenal = berbagi && temuan_dari_.lock() == kini;
+    if (!berbagi || lama_dikenal || terbaca_dari_.lock() != kini) lama_v = temuan_kini();
     // An edit that changes nothing the checks read has the findings of the project it
     // replaces, found or not.
     std::optional<std::vector<std::string>> baru_v;
     if (temuan_sama)
         baru_v = lama_v;
+    else if (berbagi && !penampang_ada(cand) && masukan_penampang_sama(cand, project()))
+        baru_v = temuan_penampang_sama(cand, lama_v);
     else
         baru_v = issues(cand);
     if (baru_v && !baru_v->empty()) {

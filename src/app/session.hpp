@@ -84,6 +84,12 @@ class Session {
     std::weak_ptr<const Json> terbaca_dari_;
     // The findings of the project as it stands, from the store when they are held.
     const std::vector<std::string>& temuan_kini() const;
+    // The findings of a candidate whose section is made from the same values as the
+    // project's and is not kept, found without building it where that can be told (none:
+    // it has no finding the project lacks, but what it has is not known); lama_v: the
+    // project's findings, when they are at hand.
+    std::optional<std::vector<std::string>> temuan_penampang_sama(
+        const Json& cand, const std::optional<std::vector<std::string>>& lama_v) const;
     // The shared project last installed whose every key passed the kind check of an edit,
     // and the shared project whose members' size bounds (batas_bagian) are held: a change of
     // it need only check and measure the members it changes.

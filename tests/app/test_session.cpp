@@ -4,6 +4,7 @@
 #include "project/core/json_access.hpp"
 #include "project/core/geometri.hpp"
 #include "project/core/kotak.hpp"
+#include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/simpan.hpp"
 #include "project/pengguna/riwayat.hpp"
@@ -232,10 +233,10 @@ Json proyek_bank() {
 
 }  // namespace
 
-// The project as it is opened holds the findings of the check; an edit looks for them only
-// when its own project has findings, so an edit after open builds no section of the project
-// it replaces: a name edit builds none, a vertex edit only its own, which the check after it
-// then finds.
+// An edit after open looks for the findings of the project it replaces only when its own
+// project has findings, so it builds no section of that project: an edit of values the
+// section is not made from builds none, a vertex edit only its own, which the check after
+// it then finds.
 TEST_F(SessionBerkas, AnEditAfterOpenBuildsOnlyTheSectionItMakes) {
     const std::string f = jalur("bank.kvrno");
     project::save_project(proyek_bank(), f);
@@ -244,8 +245,11 @@ TEST_F(SessionBerkas, AnEditAfterOpenBuildsOnlyTheSectionItMakes) {
     ASSERT_EQ(s.open(f), std::nullopt);
     project::kosongkan_simpanan();
     const std::size_t n0 = dibangun();
-    ASSERT_TRUE(s.command("set info.name Renamed").ok);
-    EXPECT_EQ(dibangun(), n0);
+    // Neither a name nor an analysis setting is a value the section is made from.
+    for (const char* b : {"set info.name Renamed", "set analysis.method spencer", "set materials.1.gamma 19"}) {
+        ASSERT_TRUE(s.command(b).ok) << b;
+        EXPECT_EQ(dibangun(), n0) << b;
+    }
     ASSERT_TRUE(s.command("edit region.1 3 y=3.5").ok);
     EXPECT_EQ(dibangun(), n0 + 1);
     EXPECT_EQ(s.check(), std::vector<std::string>{});
@@ -271,6 +275,16 @@ TEST_F(SessionBerkas, HeldFindingsTakeAndRefuseAsFreshOnes) {
     tak_hingga["reinforcement"]["piles"] = Json::array(
         {Json{{"x", 15.0}, {"length", 10.0}, {"shear", 50.0}, {"distribution", "table"},
               {"demand", Json::array({Json::array({0.0, INFINITY}), Json::array({1e308, INFINITY})})}}});
+    // A ground point out of all measure under an embankment: the section cannot be built.
+    Json tak_terbangun = project::example_project("slope");
+    tak_terbangun["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
+    tak_terbangun["earthwork"]["items"] = Json::array(
+        {Json{{"type", "embankment"},
+              {"material", tak_terbangun["materials"][0]["id"]},
+              {"points", Json::parse("[[30.0, 8.0], [34.0, 10.0], [38.0, 10.0], [42.0, 8.0]]")}}});
+    const std::vector<std::string> tak_terbangun_temuan = project::issues(tak_terbangun);
+    ASSERT_NE(std::find(tak_terbangun_temuan.begin(), tak_terbangun_temuan.end(), project::TEMUAN_GEOMETRI),
+              tak_terbangun_temuan.end());
     struct Kasus {
         const char* nama;
         std::vector<std::string> baris;
@@ -281,11 +295,14 @@ TEST_F(SessionBerkas, HeldFindingsTakeAndRefuseAsFreshOnes) {
         {"soil then undo", {"set materials.1.gamma -5", "edit region.1 3 y=3.5", "undo", "edit region.1 1 y=1",
                             "redo", "set info.name Z", "check"}},
         {"check first", {"check", "set info.name X", "edit region.1 1 y=1", "set analysis.method spencer"}},
+        {"analysis first", {"set analysis.method spencer", "set analysis.method janbu", "set materials.1.gamma -5",
+                            "set geometry.interfaces.1.points.1.2 9", "check"}},
         {"nails", {"add nails x=12 y=2 length=0", "set info.name X", "set reinforcement.nails.1.length 3", "check"}},
     };
-    // Three of the cases float the bank above the ground, which every start refuses.
+    // Three of the cases float the bank above the ground or give a soil a negative weight,
+    // which every start refuses.
     const std::pair<const char*, const Json*> awal_awal[] = {
-        {"clean", &bersih}, {"standing", &berdiri}, {"not finite", &tak_hingga}};
+        {"clean", &bersih}, {"standing", &berdiri}, {"not finite", &tak_hingga}, {"unbuildable", &tak_terbangun}};
     for (const auto& [awal_nama, awal] : awal_awal) {
         const std::string f = jalur(std::string(awal_nama) + ".kvrno");
         project::save_project(*awal, f);
