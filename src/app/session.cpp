@@ -70,7 +70,14 @@ Session::Session(const Session& o)
       undo_stack(dok_->undo_stack),
       redo_stack(dok_->redo_stack),
       _png_opsi(o._png_opsi),
-      riwayat_sumber(o.riwayat_sumber) {}
+      riwayat_sumber(o.riwayat_sumber) {
+    // The held findings are those of a project by its identity, which the copy shares.
+    if (dok_->cara() == Dokumen::Cara::Berbagi) {
+        temuan_dari_ = o.temuan_dari_;
+        temuan_ = o.temuan_;
+        terbaca_dari_ = o.terbaca_dari_;
+    }
+}
 
 Session& Session::operator=(const Session& o) {
     if (this != &o) {

@@ -254,6 +254,12 @@ TEST_F(SessionBerkas, AnEditAfterOpenBuildsOnlyTheSectionItMakes) {
     EXPECT_EQ(dibangun(), n0 + 1);
     EXPECT_EQ(s.check(), std::vector<std::string>{});
     EXPECT_EQ(dibangun(), n0 + 1);
+    // A copy of the session holds what the session held of the project they share.
+    ASSERT_EQ(s.open(f), std::nullopt);
+    project::kosongkan_simpanan();
+    Session kopi(s);
+    ASSERT_TRUE(kopi.command("set info.name Copied").ok);
+    EXPECT_EQ(dibangun(), n0 + 1);
     // A refused edit after open: the project it replaces is checked then, and only then.
     ASSERT_EQ(s.open(f), std::nullopt);
     project::kosongkan_simpanan();
