@@ -220,8 +220,7 @@ void Session::_commit(Json draft) {
     // found first, as that fault refuses the edit before anything of the candidate is read.
     const Snapshot kini = berbagi ? dok_->snapshot() : nullptr;
     std::optional<std::vector<std::string>> lama_v;
-    const bool lama_dikenal = berbagi && temuan_dari_.lock() == kini;
-    if (!berbagi || lama_dikenal || terbaca_dari_.lock() != kini) lama_v = temuan_kini();
+    if (!berbagi || temuan_dari_.lock() == kini || terbaca_dari_.lock() != kini) lama_v = temuan_kini();
     // An edit that changes nothing the checks read has the findings of the project it
     // replaces, found or not.
     std::optional<std::vector<std::string>> baru_v;
