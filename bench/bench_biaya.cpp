@@ -855,6 +855,10 @@ BENCHMARK(BM_SakuAcakJalur)->Arg(250)->Arg(500)->Apply(sekali);
 // A survey of n vertices: opened, checked, run and saved, with the child's peak memory.
 void BM_SurveiMemori(benchmark::State& state) { proses(state, survei_proyek, "check\nrun\nsave DIR/q.kvrno\n", true); }
 BENCHMARK(BM_SurveiMemori)->Arg(12500)->Arg(25000)->Arg(50000)->Apply(sekali);
+// One vertex edit right after open: the edit builds the section it makes, not that of the
+// project it replaces as well.
+void BM_SurveiEdit(benchmark::State& state) { proses(state, survei_proyek, "edit region.1 5000 y=25.5\n", true); }
+BENCHMARK(BM_SurveiEdit)->Arg(12500)->Arg(25000)->Arg(50000)->Apply(sekali);
 
 // Sarma against Spencer on the same 40-segment surface through a survey of n vertices:
 // every Sarma block weighs its columns against the ground's large soil polygon.

@@ -81,8 +81,9 @@ std::string berkas(int n, bool lewat = false) {
 // A session as `open` leaves it: the file read and checked.
 Session session_terbuka(int n, bool lewat = false) {
     kavreno::project::kosongkan_simpanan();
-    Json p = kavreno::project::load_project(berkas(n, lewat));
-    return Session(&p, berkas(n, lewat));
+    Session s;
+    s.open(berkas(n, lewat));
+    return s;
 }
 
 void perintah(benchmark::State& state, Session& s, const std::string& baris) {
@@ -153,10 +154,38 @@ void BM_TambahLapisan(benchmark::State& state) {
     }
 }
 
-// The checks right after open, and after a vertex edit (which builds the edited section).
+// The checks right after open, and after a vertex edit (which builds the edited section and
+// keeps its findings, so the check after it finds them).
 void BM_PeriksaSetelahBuka(benchmark::State& state) {
-    Session s = session_terbuka(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(s.check());
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s = session_terbuka(n);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.check());
+    }
+}
+
+// The first edit after open, of the name and of a vertex: the section of the project as it
+// was opened is built by neither.
+void BM_NamaSetelahBuka(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s = session_terbuka(n);
+        state.ResumeTiming();
+        perintah(state, s, "set info.name Survey");
+    }
+}
+
+void BM_EditSetelahBuka(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Session s = session_terbuka(n);
+        state.ResumeTiming();
+        perintah(state, s, edit_titik(n, 1));
+    }
 }
 
 void BM_PeriksaSetelahEdit(benchmark::State& state) {
@@ -229,6 +258,8 @@ BENCHMARK(BM_EditKeluar)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark
 BENCHMARK(BM_EditLewat)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TambahLapisan)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahBuka)->Apply(ukuran);
+BENCHMARK(BM_NamaSetelahBuka)->Apply(ukuran);
+BENCHMARK(BM_EditSetelahBuka)->Apply(ukuran);
 BENCHMARK(BM_PeriksaSetelahEdit)->Apply(ukuran);
 BENCHMARK(BM_EditLaluPeriksa)->Apply(ukuran);
 BENCHMARK(BM_RunSetelahBuka)->Apply(ukuran);

@@ -3,6 +3,7 @@
 #include "kata_angka.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_access.hpp"
+#include "project/core/geometri.hpp"
 #include "project/hitung/hitung.hpp"
 #include "project/hitung/hitung_cari.hpp"
 #include "project/core/kotak.hpp"
@@ -71,7 +72,14 @@ Session::Session(const Session& o)
       redo_stack(dok_->redo_stack),
       _png_opsi(o._png_opsi),
       riwayat_sumber(o.riwayat_sumber),
-      tak_ditulis_balik(o.tak_ditulis_balik) {}
+      tak_ditulis_balik(o.tak_ditulis_balik) {
+    // The held findings are those of a project by its identity, which the copy shares.
+    if (dok_->cara() == Dokumen::Cara::Berbagi) {
+        temuan_dari_ = o.temuan_dari_;
+        temuan_ = o.temuan_;
+        terbaca_dari_ = o.terbaca_dari_;
+    }
+}
 
 Session& Session::operator=(const Session& o) {
     if (this != &o) {
@@ -137,6 +145,27 @@ bool tak_dibaca_pemeriksaan(const Json& p, const std::vector<std::size_t>& bagia
 
 }  // namespace
 
+std::optional<std::vector<std::string>> Session::temuan_penampang_sama(
+    const Json& cand, const std::optional<std::vector<std::string>>& lama_v) const {
+    // The two projects have one section, or fail alike to build it, and the checks find the
+    // same with the section or with the ground alone unless its soil bodies fail. So when
+    // the ground alone gives the candidate no finding, the whole section gives it none or
+    // only the finding of a section that cannot be built; the project it replaces then has
+    // that finding too, as its check reaches the same build (unless a number that is not
+    // finite ends its check first). Without a finding of that kind among the findings of
+    // the project, the candidate has none at all.
+    std::vector<std::string> permukaan;
+    try {
+        permukaan = issues(cand, Cakupan::Permukaan);
+    } catch (const std::exception&) {
+        return issues(cand);  // the check of the whole section says what is wrong, in its order
+    }
+    if (!permukaan.empty() || !temuan_tak_hingga(project()).empty()) return issues(cand);
+    if (lama_v && std::find(lama_v->begin(), lama_v->end(), TEMUAN_GEOMETRI) == lama_v->end())
+        return std::vector<std::string>{};
+    return std::nullopt;
+}
+
 std::vector<std::uint64_t> Session::batas_baru(const Json& baru, const Perubahan* ubah) const {
     const std::optional<std::vector<std::size_t>> bagian = ubah ? bagian_berubah(*ubah) : std::nullopt;
     if (!bagian || !baru.is_object() || batas_dari_.lock() != dok_->snapshot() || batas_.size() != baru.size())
@@ -188,21 +217,34 @@ void Session::_commit(Json draft) {
     const std::optional<Perubahan> ubah = berbagi ? std::optional<Perubahan>(perubahan(cand, project())) : std::nullopt;
     const std::optional<std::vector<std::size_t>> bagian = ubah ? bagian_berubah(*ubah) : std::nullopt;
     const bool temuan_sama = bagian && tak_dibaca_pemeriksaan(cand, *bagian);
-    std::vector<std::string> lama_v;
-    if (berbagi && temuan_dari_.lock() == dok_->snapshot())
-        lama_v = temuan_;
+    // The findings of the project as it stands are looked for only when the candidate has
+    // findings to compare with them: a candidate without any has none that is new. Where
+    // they are neither held nor known to be found without a structural fault, they are
+    // found first, as that fault refuses the edit before anything of the candidate is read.
+    const Snapshot kini = berbagi ? dok_->snapshot() : nullptr;
+    std::optional<std::vector<std::string>> lama_v;
+    if (!berbagi || temuan_dari_.lock() == kini || terbaca_dari_.lock() != kini) lama_v = temuan_kini();
+    // An edit that changes nothing the checks read has the findings of the project it
+    // replaces, found or not.
+    std::optional<std::vector<std::string>> baru_v;
+    if (temuan_sama)
+        baru_v = lama_v;
+    else if (berbagi && !penampang_ada(cand) && masukan_penampang_sama(cand, project()))
+        baru_v = temuan_penampang_sama(cand, lama_v);
     else
-        lama_v = issues(project());
-    const std::set<std::string> lama(lama_v.begin(), lama_v.end());
-    auto baru_v = temuan_sama ? lama_v : issues(cand);
-    for (const std::string& f : baru_v)
-        if (!lama.count(f)) throw CommandError(f);
+        baru_v = issues(cand);
+    if (baru_v && !baru_v->empty()) {
+        if (!lama_v) lama_v = temuan_kini();
+        const std::set<std::string> lama(lama_v->begin(), lama_v->end());
+        for (const std::string& f : *baru_v)
+            if (!lama.count(f)) throw CommandError(f);
+    }
     // A number that is not finite is the only finding the checks give (nothing is built
     // from a section that holds one), so a finding of that kind left standing elsewhere would
     // let through any edit the checks refuse on their own. Both projects are then checked
     // again with every such number at the same finite stand-in (the same findings for an edit
     // that changes nothing the checks read).
-    if (!temuan_sama && !baru_v.empty() && !temuan_tak_hingga(cand).empty()) {
+    if (!temuan_sama && baru_v && !baru_v->empty() && !temuan_tak_hingga(cand).empty()) {
         Json a = project();
         Json b = cand;
         hingga(a);
@@ -220,8 +262,13 @@ void Session::_commit(Json draft) {
     std::vector<std::uint64_t> batas = batas_baru(cand, &*ubah);
     if (std::optional<std::string> t = project::tolak_terlalu_besar(cand, project(), batas)) throw CommandError(*t);
     if (dok_->terapkan(std::move(cand), *ubah)) {
-        temuan_dari_ = dok_->snapshot();
-        temuan_ = std::move(baru_v);
+        if (baru_v) {
+            temuan_dari_ = dok_->snapshot();
+            temuan_ = std::move(*baru_v);
+        } else {
+            temuan_dari_.reset();
+        }
+        terbaca_dari_ = dok_->snapshot();
         batas_dari_ = dok_->snapshot();
         batas_ = std::move(batas);
     }
@@ -282,6 +329,9 @@ std::optional<std::string> Session::open(const std::string& p) {
     std::optional<std::string> catatan = ambil_catatan_buka(d);
     d["_blank"] = false;
     dok_->ganti_berkas(std::move(d), p, std::move(isi));
+    // The open read the project through the structure probe, so its findings can be found
+    // when an edit needs them.
+    if (dok_->cara() == Dokumen::Cara::Berbagi) terbaca_dari_ = dok_->snapshot();
     return catatan;
 }
 
@@ -359,7 +409,23 @@ std::string Session::save(const std::optional<std::string>& p) {
     return target;
 }
 
-std::vector<std::string> Session::check() const { return issues(project()); }
+const std::vector<std::string>& Session::temuan_kini() const {
+    // A project held in place may change without a new document, so only a shared one's
+    // findings are held.
+    if (dok_->cara() != Dokumen::Cara::Berbagi) {
+        temuan_ = issues(project());
+        temuan_dari_.reset();
+        return temuan_;
+    }
+    const Snapshot kini = dok_->snapshot();
+    if (temuan_dari_.lock() != kini) {
+        temuan_ = issues(project());
+        temuan_dari_ = kini;
+    }
+    return temuan_;
+}
+
+std::vector<std::string> Session::check() const { return temuan_kini(); }
 
 const Json& Session::run() {
     Json h;

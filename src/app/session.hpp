@@ -80,10 +80,23 @@ class Session {
     // owns (the window's); the document it works on, either way.
     std::unique_ptr<Dokumen> milik_;
     Dokumen* dok_;
-    // The input findings (ground surface only) of the shared project last installed by a
-    // commit, and that project: a commit on it needs not look for them again.
-    std::weak_ptr<const Json> temuan_dari_;
-    std::vector<std::string> temuan_;
+    // The findings of the check (the whole section built) of a shared project, found by the
+    // commit that installed it or by a check of it since, and that project: neither a check
+    // nor a commit on it needs look for them again. A project whose findings are still to be
+    // found but can be found without a fault of its structure (one a commit or an open
+    // installed): a commit on it need look for them only when the changed project has
+    // findings of its own.
+    mutable std::weak_ptr<const Json> temuan_dari_;
+    mutable std::vector<std::string> temuan_;
+    std::weak_ptr<const Json> terbaca_dari_;
+    // The findings of the project as it stands, from the store when they are held.
+    const std::vector<std::string>& temuan_kini() const;
+    // The findings of a candidate whose section is made from the same values as the
+    // project's and is not kept, found without building it where that can be told (none:
+    // it has no finding the project lacks, but what it has is not known); lama_v: the
+    // project's findings, when they are at hand.
+    std::optional<std::vector<std::string>> temuan_penampang_sama(
+        const Json& cand, const std::optional<std::vector<std::string>>& lama_v) const;
     // The shared project last installed whose every key passed the kind check of an edit,
     // and the shared project whose members' size bounds (batas_bagian) are held: a change of
     // it need only check and measure the members it changes.

@@ -4,6 +4,7 @@
 #include "project/core/json_access.hpp"
 #include "project/core/geometri.hpp"
 #include "project/core/kotak.hpp"
+#include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/simpan.hpp"
 #include "project/hitung/result_tables.hpp"
@@ -269,6 +270,122 @@ TEST_F(SessionBerkas, AtTheSizeLimitAFoundSurfaceThatGrowsTheFileIsNotWrittenBac
 
 // Every kind of the file's table, at the commit rule every handler ends in and in the
 // command where the language can say the value: refused in the table's words, nothing kept.
+namespace {
+
+// A project with one polygon interface, Bank, on the first layer's soil.
+Json proyek_bank() {
+    Json p = project::new_project();
+    p["regions"] = Json::array({Json{{"name", "Bank"},
+                                   {"material", p["materials"][0]["id"]},
+                                   {"points", Json::array({Json::array({10.0, 0.0}), Json::array({10.0, 3.0}),
+                                                          Json::array({20.0, 3.0}), Json::array({20.0, 0.0})})}}});
+    project::susun_geometri(p);
+    return p;
+}
+
+}  // namespace
+
+// An edit after open looks for the findings of the project it replaces only when its own
+// project has findings, so it builds no section of that project: an edit of values the
+// section is not made from builds none, a vertex edit only its own, which the check after
+// it then finds.
+TEST_F(SessionBerkas, AnEditAfterOpenBuildsOnlyTheSectionItMakes) {
+    const std::string f = jalur("bank.kvrno");
+    project::save_project(proyek_bank(), f);
+    auto dibangun = [] { return project::jumlah_bangun_penampang(); };
+    Session s;
+    ASSERT_EQ(s.open(f), std::nullopt);
+    project::kosongkan_simpanan();
+    const std::size_t n0 = dibangun();
+    // Neither a name nor an analysis setting is a value the section is made from.
+    for (const char* b : {"set info.name Renamed", "set analysis.method spencer", "set materials.1.gamma 19"}) {
+        ASSERT_TRUE(s.command(b).ok) << b;
+        EXPECT_EQ(dibangun(), n0) << b;
+    }
+    ASSERT_TRUE(s.command("edit region.1 3 y=3.5").ok);
+    EXPECT_EQ(dibangun(), n0 + 1);
+    EXPECT_EQ(s.check(), std::vector<std::string>{});
+    EXPECT_EQ(dibangun(), n0 + 1);
+    // A copy of the session holds what the session held of the project they share.
+    ASSERT_EQ(s.open(f), std::nullopt);
+    project::kosongkan_simpanan();
+    Session kopi(s);
+    ASSERT_TRUE(kopi.command("set info.name Copied").ok);
+    EXPECT_EQ(dibangun(), n0 + 1);
+    // A refused edit after open: the project it replaces is checked then, and only then.
+    ASSERT_EQ(s.open(f), std::nullopt);
+    project::kosongkan_simpanan();
+    const Reply r = s.command("edit region.1 1 y=1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(dibangun(), n0 + 3);
+}
+
+// Whatever the session holds of the findings, every edit is taken or refused as the commit
+// that checks both projects afresh takes or refuses it: a session over a document edited in
+// place holds none, so the two answer every line alike and end with the same project.
+TEST_F(SessionBerkas, HeldFindingsTakeAndRefuseAsFreshOnes) {
+    Json bersih = proyek_bank();
+    // A standing finding: an edit that leaves it is taken, one that adds another refused.
+    Json berdiri = proyek_bank();
+    berdiri["reinforcement"]["nails"] = Json::array({Json{{"x", 12.0}, {"y", 2.0}, {"length", 0.0}}});
+    // A number that is not finite: the only finding the checks then give.
+    Json tak_hingga = proyek_bank();
+    tak_hingga["reinforcement"]["piles"] = Json::array(
+        {Json{{"x", 15.0}, {"length", 10.0}, {"shear", 50.0}, {"distribution", "table"},
+              {"demand", Json::array({Json::array({0.0, INFINITY}), Json::array({1e308, INFINITY})})}}});
+    // A ground point out of all measure under an embankment: the section cannot be built.
+    Json tak_terbangun = project::example_project("slope");
+    tak_terbangun["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
+    tak_terbangun["earthwork"]["items"] = Json::array(
+        {Json{{"type", "embankment"},
+              {"material", tak_terbangun["materials"][0]["id"]},
+              {"points", Json::parse("[[30.0, 8.0], [34.0, 10.0], [38.0, 10.0], [42.0, 8.0]]")}}});
+    const std::vector<std::string> tak_terbangun_temuan = project::issues(tak_terbangun);
+    ASSERT_NE(std::find(tak_terbangun_temuan.begin(), tak_terbangun_temuan.end(), project::TEMUAN_GEOMETRI),
+              tak_terbangun_temuan.end());
+    struct Kasus {
+        const char* nama;
+        std::vector<std::string> baris;
+    };
+    const std::vector<Kasus> kasus = {
+        {"name, vertex, check", {"set info.name X", "edit region.1 3 y=3.5", "check", "edit region.1 3 y=3.6"}},
+        {"refused first", {"edit region.1 1 y=1", "set info.name Y", "edit region.1 3 y=3.5", "check"}},
+        {"soil then undo", {"set materials.1.gamma -5", "edit region.1 3 y=3.5", "undo", "edit region.1 1 y=1",
+                            "redo", "set info.name Z", "check"}},
+        {"check first", {"check", "set info.name X", "edit region.1 1 y=1", "set analysis.method spencer"}},
+        {"analysis first", {"set analysis.method spencer", "set analysis.method janbu", "set materials.1.gamma -5",
+                            "set geometry.interfaces.1.points.1.2 9", "check"}},
+        {"nails", {"add nails x=12 y=2 length=0", "set info.name X", "set reinforcement.nails.1.length 3", "check"}},
+    };
+    // Three of the cases float the bank above the ground or give a soil a negative weight,
+    // which every start refuses.
+    const std::pair<const char*, const Json*> awal_awal[] = {
+        {"clean", &bersih}, {"standing", &berdiri}, {"not finite", &tak_hingga}, {"unbuildable", &tak_terbangun}};
+    for (const auto& [awal_nama, awal] : awal_awal) {
+        const std::string f = jalur(std::string(awal_nama) + ".kvrno");
+        project::save_project(*awal, f);
+        std::size_t ditolak = 0;
+        for (const Kasus& k : kasus) {
+            SCOPED_TRACE(std::string(awal_nama) + ": " + k.nama);
+            Session milik;
+            Dokumen ditempat(UNDO_DEPTH, Json::object(), Dokumen::Cara::DiTempat);
+            Session segar(ditempat);
+            ASSERT_EQ(milik.open(f), std::nullopt);
+            ASSERT_EQ(segar.open(f), std::nullopt);
+            for (const std::string& b : k.baris) {
+                const Reply a = milik.command(b), c = segar.command(b);
+                EXPECT_EQ(a.ok, c.ok) << b;
+                EXPECT_EQ(a.text, c.text) << b;
+                ditolak += a.ok ? 0 : 1;
+            }
+            EXPECT_TRUE(project::sama_persis(milik.project(), segar.project()));
+            EXPECT_EQ(milik.check(), segar.check());
+            EXPECT_EQ(milik.undo_stack.size(), segar.undo_stack.size());
+        }
+        EXPECT_GE(ditolak, 3u) << awal_nama;
+    }
+}
+
 TEST(Session, AnEditOfAKindTheFileRefusesIsRefusedInWords) {
     for (const test::SuntinganDitolak& k : test::suntingan_ditolak()) {
         SCOPED_TRACE(k.jenis);

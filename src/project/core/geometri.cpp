@@ -465,6 +465,16 @@ void simpan_galian_bawah(const Json& p, std::vector<signed char> bawah, bool den
 
 bool penampang_ada(const Json& p) { return simpanan_penampang().cari(masukan_penampang(p)) != nullptr; }
 
+bool masukan_penampang_sama(const Json& a, const Json& b) {
+    const Masukan x = masukan_penampang(a), y = masukan_penampang(b);
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if ((x[i] == nullptr) != (y[i] == nullptr)) return false;
+        if (x[i] && !sama_persis(*x[i], *y[i])) return false;
+    }
+    return true;
+}
+
 Penampang geometri_tahap(const Json& p) {
     const std::shared_ptr<const Penampang> s = penampang_tersimpan(p);
     Penampang out{s->permukaan, {}};

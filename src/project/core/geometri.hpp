@@ -232,6 +232,10 @@ void simpan_galian_bawah(const Json& project, std::vector<signed char> bawah, bo
 // Whether this thread keeps the section of project.
 bool penampang_ada(const Json& project);
 
+// Whether every value the stage section is made from is the same to the bit in a and b, so
+// that both have the same section, or the same failure to build it.
+bool masukan_penampang_sama(const Json& a, const Json& b);
+
 // How many sections this thread has built rather than found kept (for tests and benchmarks).
 std::size_t jumlah_bangun_penampang();
 

@@ -258,11 +258,16 @@ void periksa_galian(const Json& project, const Json& g, const std::vector<Json>&
     }
     if (!kept) simpan_galian_bawah(project, std::move(bawah_item), bertahap.has_value() || !dibaca);
     // The section of every item is the stage's own, which the checks read next: kept, it
-    // is not built again.
+    // is not built again. One that cannot be built is left to those checks, which meet the
+    // same failure in their place, after the findings below: a check that finds the
+    // surfaces above kept, and so builds nothing here, then gives the same findings.
     if (bertahap && !penampang_ada(project)) {
-        for (; diterapkan < semua.size(); ++diterapkan)
-            if (jumlah_titik(*semua[diterapkan]) >= 2) bertahap->terapkan(*semua[diterapkan]);
-        std::move(*bertahap).simpan_untuk(project);
+        try {
+            for (; diterapkan < semua.size(); ++diterapkan)
+                if (jumlah_titik(*semua[diterapkan]) >= 2) bertahap->terapkan(*semua[diterapkan]);
+            std::move(*bertahap).simpan_untuk(project);
+        } catch (const kavreno::GeometryError&) {
+        }
     }
     if (!items.empty() && bilangan(cari(project, "stage"), "stage number") == 0)
         out.push_back("Stage earthwork: an embankment or an earth cut cannot be specified in the first construction "

@@ -399,3 +399,24 @@ TEST(Issues, ASectionTheLibraryCannotBuildIsAFinding) {
         EXPECT_TRUE(ada(t, TEMUAN_GEOMETRI)) << (t.empty() ? "(none)" : t.back());
     }
 }
+
+// What this thread keeps of earlier checks never changes the findings, also of a section
+// that cannot be built: the earthwork findings after the embankment (here, earthwork in
+// the first stage) come before the finding of the section whether or not its surfaces were
+// found kept.
+TEST(Issues, TheFindingsOfASectionThatCannotBeBuiltDoNotHangOnWhatIsKept) {
+    Json p = example_project("slope");
+    p["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
+    Json tanggul = Json::object();
+    tanggul["type"] = "embankment";
+    tanggul["material"] = p["materials"][0]["id"];
+    tanggul["points"] = P({{30, 8}, {34, 10}, {38, 10}, {42, 8}});
+    p["earthwork"]["items"] = Json::array({tanggul});
+    for (const Cakupan c : {Cakupan::Penuh, Cakupan::Permukaan}) {
+        kosongkan_simpanan();
+        const std::vector<std::string> dingin = issues(p, c);
+        ASSERT_TRUE(ada(dingin, TEMUAN_GEOMETRI));
+        EXPECT_EQ(issues(p, Cakupan::Penuh), dingin);
+        EXPECT_EQ(issues(p, Cakupan::Permukaan), dingin);
+    }
+}
