@@ -85,11 +85,12 @@ std::optional<std::vector<QPolygonF>> pita_muka(const QPolygonF& titik, const QT
     if (atas < awal) sisa = potong_baris(sisa, awal, y_dunia(awal), false);
     for (double k = awal; k < akhir && sisa.size() >= 3; k += PITA_PX) {
         const double k2 = k + PITA_PX;
-        std::vector<TitikAlat> satu = sisa;
+        std::vector<TitikAlat> satu;
         if (k2 < bawah) {
             satu = potong_baris(sisa, k2, y_dunia(k2), true);
             sisa = potong_baris(sisa, k2, y_dunia(k2), false);
         } else {
+            satu = std::move(sisa);
             sisa.clear();
         }
         if (k2 > akhir && akhir < bawah) satu = potong_baris(satu, akhir, y_dunia(akhir), true);
