@@ -1,5 +1,5 @@
-// Painting on a thread of Qt's global pool: the raster engine then fills each shape in one
-// piece instead of slicing it over the pool and waiting for the slices.
+// Painting on a thread of Qt's global pool: the raster engine then fills each shape whole
+// instead of slicing it over the pool and waiting for the slices.
 #pragma once
 
 #include <functional>

@@ -317,8 +317,8 @@ void Tampak3D::paintEvent(QPaintEvent*) {
         }
     };
     // Thousands of faces, each of more than a hundred spans at twice the size: on a thread of
-    // the raster engine's pool each is filled in one piece, not sliced over the pool and
-    // waited for. The painter is handed over only while it paints into an image, and this
+    // the raster engine's pool each is filled whole, not sliced over the pool and waited
+    // for. The painter is handed over only while it paints into an image, and this
     // thread waits meanwhile; labels and the triad, which need fonts, are drawn here.
     if (pelukis_gambar_raster(p))
         lukis_di_pool(lukis_butir);
