@@ -2,7 +2,7 @@
 // window started as the program starts it, the file read, drawn, fitted and painted), and a
 // change of the project's name sent as a tool call, against the same call in the console's
 // MCP server, and the drawing of the survey alone. With many stages: a name change over the bridge and a press of a stage tab.
-// With many anchors: `picture add` and `export .png` of the command language, which draw
+// With many anchors: `picture add` (2-D and 3-D) and `export .png` of the command language, which draw
 // the view in a hidden window (time, and the process's peak memory: run one size per
 // process, --benchmark_filter=BM_GambarTambah/8000, since freed memory stays resident). Offscreen; the instruction counts of callgrind are the figures to trust:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ukur_*'
@@ -222,6 +222,11 @@ void gambar_angkur(benchmark::State& state, const std::string& perintah) {
 
 void BM_GambarTambah(benchmark::State& state) { gambar_angkur(state, "picture add"); }
 
+// The 3-D picture of the same anchors: two cylinders and a plate each, in 5 rows across
+// the 10 m width, 125 faces an anchor. Processor time of the whole process, since the raster
+// engine's pool threads paint too.
+void BM_Gambar3DTambah(benchmark::State& state) { gambar_angkur(state, "picture add view=3d"); }
+
 void BM_EksporPng(benchmark::State& state) {
     const std::filesystem::path png = std::filesystem::temp_directory_path() / "kavreno-bench-jendela-home" / "p.png";
     gambar_angkur(state, "export " + png.string());
@@ -230,6 +235,7 @@ void BM_EksporPng(benchmark::State& state) {
 BENCHMARK(BM_TahapNama)->Arg(20)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TahapPindah)->Arg(20)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GambarTambah)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Gambar3DTambah)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_EksporPng)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK(BM_BukaSurvei)->Unit(benchmark::kMillisecond);

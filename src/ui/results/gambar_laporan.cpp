@@ -43,26 +43,6 @@ std::optional<TataGambar> tata(const QGraphicsScene& scene, const project::Json&
 
 }  // namespace
 
-void lukis_di_pool(const std::function<void()>& kerja) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool == nullptr || pool->contains(QThread::currentThread())) {
-        kerja();
-        return;
-    }
-    QSemaphore selesai;
-    std::exception_ptr galat;
-    pool->start([&] {
-        try {
-            kerja();
-        } catch (...) {
-            galat = std::current_exception();
-        }
-        selesai.release();
-    });
-    selesai.acquire();
-    if (galat) std::rethrow_exception(galat);
-}
-
 std::optional<TataGambar> tata_gambar(const project::Json& project, const project::Json& hasil, int lebar, int tinggi) {
     QGraphicsScene scene;
     scene.setItemIndexMethod(QGraphicsScene::NoIndex);  // only the bounds are asked (gambar_png)

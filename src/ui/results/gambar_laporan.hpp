@@ -3,6 +3,7 @@
 #pragma once
 
 #include "project/core/json_berkas.hpp"
+#include "ui/look/kolam_lukis.hpp"
 
 #include <QPointF>
 #include <QRectF>
@@ -27,12 +28,6 @@ struct TataGambar {
 };
 // The placement gambar_png uses; none for a drawing without items.
 std::optional<TataGambar> tata_gambar(const project::Json& project, const project::Json& hasil, int lebar = 1800, int tinggi = 900);
-
-// Runs `kerja` on a thread of Qt's global pool and waits for it (inline when the caller is
-// one already); what it throws is thrown here. The raster engine splits every fill of more
-// than about a hundred spans over that pool unless it runs on one of its threads: a picture
-// of thousands of long strokes spent most of its time handing out slices and waiting.
-void lukis_di_pool(const std::function<void()>& kerja);
 
 // PNG bytes of the drawing fitted into lebar x tinggi pixels (sizes truncated), plus the
 // legend strip below it at scale 1. Empty bytes for a drawing without items. hasil null:

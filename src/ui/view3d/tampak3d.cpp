@@ -2,9 +2,11 @@
 
 #include "dasar/errors.hpp"
 #include "engine/numerik.hpp"
+#include "ui/look/kolam_lukis.hpp"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 #include <QWheelEvent>
@@ -31,7 +33,86 @@ struct Butir {
     double lebar;
 };
 
+// A point of a face with its device row coordinate.
+struct TitikAlat {
+    QPointF q;
+    double y;
+};
+
+// The part of a polygon on one side of device row `batas` (at or above it when `atas`, at
+// or below it otherwise), cut along that row: the kept points in order, and where an edge
+// crosses the row the crossing, on the row exactly.
+std::vector<TitikAlat> potong_baris(const std::vector<TitikAlat>& poli, double batas, double y_batas, bool atas) {
+    std::vector<TitikAlat> out;
+    const std::size_t n = poli.size();
+    out.reserve(n + 2);
+    auto di_dalam = [&](const TitikAlat& a) { return atas ? a.y <= batas : a.y >= batas; };
+    for (std::size_t i = 0; i < n; ++i) {
+        const TitikAlat& a = poli[i];
+        const TitikAlat& b = poli[(i + 1) % n];
+        const bool da = di_dalam(a), db = di_dalam(b);
+        if (da) out.push_back(a);
+        if (da != db) {
+            const double f = (batas - a.y) / (b.y - a.y);
+            out.push_back({QPointF(a.q.x() + f * (b.q.x() - a.q.x()), y_batas), batas});
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::optional<std::vector<QPolygonF>> pita_muka(const QPolygonF& titik, const QTransform& t, int tinggi) {
+    if (titik.size() < 3 || t.type() > QTransform::TxScale || t.m22() == 0.0) return std::nullopt;
+    constexpr double BATAS_ALAT = 4194304.0;  // 2^22 device pixels
+    const double sx = t.m11(), dx = t.dx(), sy = t.m22(), dy = t.dy();
+    std::vector<TitikAlat> sisa;
+    sisa.reserve(static_cast<std::size_t>(titik.size()));
+    double atas = 0.0, bawah = 0.0;
+    for (const QPointF& q : titik) {
+        const double xd = sx * q.x() + dx, yd = sy * q.y() + dy;
+        if (!(std::fabs(xd) <= BATAS_ALAT && std::fabs(yd) <= BATAS_ALAT)) return std::nullopt;
+        if (sisa.empty() || yd < atas) atas = yd;
+        if (sisa.empty() || yd > bawah) bawah = yd;
+        sisa.push_back({q, yd});
+    }
+    if (bawah - atas <= PITA_PX) return std::nullopt;
+    // Device row r lies at y = (r - dy) / sy before the transform.
+    auto y_dunia = [&](double r) { return (r - dy) / sy; };
+    std::vector<QPolygonF> pita;
+    const double awal = std::floor(std::max(atas, 0.0) / PITA_PX) * PITA_PX;
+    const double akhir = std::min(bawah, static_cast<double>(tinggi));
+    if (atas < awal) sisa = potong_baris(sisa, awal, y_dunia(awal), false);
+    for (double k = awal; k < akhir && sisa.size() >= 3; k += PITA_PX) {
+        const double k2 = k + PITA_PX;
+        std::vector<TitikAlat> satu;
+        if (k2 < bawah) {
+            satu = potong_baris(sisa, k2, y_dunia(k2), true);
+            sisa = potong_baris(sisa, k2, y_dunia(k2), false);
+        } else {
+            satu = std::move(sisa);
+            sisa.clear();
+        }
+        if (k2 > akhir && akhir < bawah) satu = potong_baris(satu, akhir, y_dunia(akhir), true);
+        if (satu.size() < 3) continue;
+        QPolygonF poli;
+        poli.reserve(static_cast<qsizetype>(satu.size()));
+        for (const TitikAlat& a : satu) poli << a.q;
+        pita.push_back(std::move(poli));
+    }
+    return pita;
+}
+
+void isi_muka(QPainter& p, const QPolygonF& titik) {
+    if (pelukis_gambar_raster(p)) {
+        const QPaintDevice* alat = p.paintEngine()->paintDevice();
+        if (const auto pita = pita_muka(titik, p.deviceTransform(), alat->height())) {
+            for (const QPolygonF& q : *pita) p.drawPolygon(q);
+            return;
+        }
+    }
+    p.drawPolygon(titik);
+}
 
 QRect kotak_label(const QPointF& xy, int lebar_t) {
     return QRect(static_cast<int>(xy.x() - lebar_t / 2.0 - 4), static_cast<int>(xy.y() - 16), lebar_t + 8, 18);
@@ -216,21 +297,33 @@ void Tampak3D::paintEvent(QPaintEvent*) {
     std::stable_sort(item.begin(), item.end(), [](const Butir& a, const Butir& b) {
         return engine::KurangNaN{}(-a.kedalaman, -b.kedalaman);
     });
-    for (const Butir& b : item) {
-        if (b.jenis == 0) {
-            p.setBrush(QBrush(b.isi));
-            if (b.lebar > 0)
-                p.setPen(QPen(b.tepi, b.lebar));
-            else
-                p.setPen(Qt::NoPen);
-            p.drawPolygon(b.titik);
-        } else {
-            QPen pen(b.tepi, b.lebar);
-            pen.setCapStyle(Qt::RoundCap);
-            p.setPen(pen);
-            p.drawLine(b.titik[0], b.titik[1]);
+    auto lukis_butir = [&] {
+        for (const Butir& b : item) {
+            if (b.jenis == 0) {
+                p.setBrush(QBrush(b.isi));
+                if (b.lebar > 0) {
+                    p.setPen(QPen(b.tepi, b.lebar));
+                    p.drawPolygon(b.titik);
+                } else {
+                    p.setPen(Qt::NoPen);
+                    isi_muka(p, b.titik);
+                }
+            } else {
+                QPen pen(b.tepi, b.lebar);
+                pen.setCapStyle(Qt::RoundCap);
+                p.setPen(pen);
+                p.drawLine(b.titik[0], b.titik[1]);
+            }
         }
-    }
+    };
+    // Thousands of faces, each of more than a hundred spans at twice the size: on a thread of
+    // the raster engine's pool each is filled whole, not sliced over the pool and waited
+    // for. The painter is handed over only while it paints into an image, and this
+    // thread waits meanwhile; labels and the triad, which need fonts, are drawn here.
+    if (pelukis_gambar_raster(p))
+        lukis_di_pool(lukis_butir);
+    else
+        lukis_butir();
 
     QFont font(QStringLiteral("Segoe UI"), 9);
     font.setBold(true);

@@ -7,10 +7,12 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRect>
+#include <QTransform>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -20,6 +22,26 @@ namespace kavreno::ui {
 // start of the text's baseline.
 QRect kotak_label(const QPointF& xy, int lebar_t);
 QPointF awal_label(const QPointF& xy, int lebar_t);
+
+// Device rows of one band of a tall face (isi_muka).
+inline constexpr int PITA_PX = 24;
+
+// The bands of a face that spans more than PITA_PX device rows: the parts of the polygon
+// between device rows k and k + PITA_PX for each whole multiple k of PITA_PX, cut along
+// those rows, within device rows 0 to tinggi (what lies beyond them is never seen). t maps
+// the points to device pixels. None when the face is to be drawn whole: fewer than three
+// points, a transform that turns or shears, a point that is not finite or lies beyond
+// 2^22 device pixels, or a face no taller than one band.
+std::optional<std::vector<QPolygonF>> pita_muka(const QPolygonF& titik, const QTransform& t, int tinggi);
+
+// Fills a face with the painter's brush, as drawPolygon does with no pen. The raster
+// engine's antialiased fill walks every edge of a shape once for each band of about twenty
+// device rows the shape spans, so a tall face costs the square of its height; on a raster
+// image the face is therefore filled band by band (pita_muka). Bands meet on whole device
+// rows, which no pixel shares, so each pixel is covered once as before; only where a cut
+// point is rounded to the engine's 1/64 pixel may an edge pixel's coverage differ by a
+// level or so.
+void isi_muka(QPainter& p, const QPolygonF& titik);
 
 // One arrow of the axis triad from the anchor to the anchor + (ux, uy), L pixels long.
 struct PanahSumbu {

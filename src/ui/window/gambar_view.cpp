@@ -4,6 +4,7 @@
 #include "app_qt/aplikasi_qt.hpp"
 #include "dasar/errors.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/view3d/tampak3d.hpp"
 #include "ui/window/main_window.hpp"
 
 #include <QApplication>
@@ -43,14 +44,18 @@ std::string _gambar_view(app::Session& s, const project::Json& view, const proje
     w->setAttribute(Qt::WA_DontShowOnScreen, true);
     // Nor painted, for the 2-D drawing: its picture is rendered from the scene, and painting
     // the hidden canvas, once shown and once fitted, cost as much as the picture itself. The
-    // 3-D view renders itself as the window paints it.
-    if (o.view != "3d") w->setUpdatesEnabled(false);
+    // 3-D view is painted once, by the picture's render, which fits it first: the window's
+    // own paint of it at half the size cost a third of the picture.
+    const bool tiga = o.view == "3d";
+    if (!tiga) w->setUpdatesEnabled(false);
+    else w->view3d->setUpdatesEnabled(false);
     w->show();
     QCoreApplication::processEvents();
     w->set_height_multiplier(o.hm);
-    if (o.view == "3d") w->toggle_3d(true);
+    if (tiga) w->toggle_3d(true);
     w->refresh(true);
     QCoreApplication::processEvents();
+    if (tiga) w->view3d->setUpdatesEnabled(true);  // its children (the 2D/3D switch) render with it
     const QImage img = w->view_image();
     QByteArray bytes;
     QBuffer buf(&bytes);

@@ -71,12 +71,18 @@ std::optional<QByteArray> sandi_png(const QImage& img) {
 
 QImage MainWindow::view_image() {
     if (tumpuk->currentIndex() == 1) {
-        QImage img(2 * view3d->width(), 2 * view3d->height(), QImage::Format_ARGB32);
+        // Painted premultiplied, where the raster engine blends each span in place: into
+        // ARGB32 it converts every span there and back, half the cost of a picture of many
+        // anchors. Every pixel stays opaque (white, then the canvas colour, then blending
+        // over them), and the two formats agree on opaque pixels, so the ARGB32 image
+        // returned holds the same pixels.
+        QImage img(2 * view3d->width(), 2 * view3d->height(), QImage::Format_ARGB32_Premultiplied);
         img.setDevicePixelRatio(2.0);
         img.fill(QColor("#FFFFFF"));
         QPainter pr(&img);
         view3d->render(&pr, QPoint(0, 0));
         pr.end();
+        img.convertTo(QImage::Format_ARGB32);
         return img;
     }
     QWidget* vp = view->viewport();

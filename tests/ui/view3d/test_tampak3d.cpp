@@ -3,13 +3,19 @@
 #include "ui/view3d/tampak3d.hpp"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 using namespace kavreno::ui;
 using kavreno::project::Json;
@@ -310,6 +316,255 @@ TEST(Tampak3D, RenderAtTwiceTheSize) {
     EXPECT_TRUE(ada_merah);
     EXPECT_FALSE(ada_biru);  // culled: it turns its back to the viewer
     EXPECT_TRUE(ada_sumbu);  // the X axis of the triad
+}
+
+// ---- tall faces in bands
+
+namespace {
+
+double luas(const QPolygonF& q) {
+    double s = 0;
+    for (qsizetype i = 0; i < q.size(); ++i) {
+        const QPointF& a = q[i];
+        const QPointF& b = q[(i + 1) % q.size()];
+        s += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::fabs(s) / 2;
+}
+
+// A thin bar from a to b, w wide.
+QPolygonF batang(QPointF a, QPointF b, double w) {
+    const QPointF d = b - a;
+    const double L = std::hypot(d.x(), d.y());
+    const QPointF n(-d.y() / L * w / 2, d.x() / L * w / 2);
+    return QPolygonF({a + n, b + n, b - n, a - n});
+}
+
+QImage kanvas_rata(QSize s) {
+    QImage img(s, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor("#FDFDFD"));
+    return img;
+}
+
+// The greatest difference of one colour channel between two images of one size.
+int beda_terbesar(const QImage& a, const QImage& b) {
+    int m = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            m = std::max({m, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return m;
+}
+
+}  // namespace
+
+TEST(PitaMuka, TallFacesInBandsOfWholeDeviceRows) {
+    const QPolygonF L({{10, 5}, {60, 5}, {60, 20}, {25, 20}, {25, 150}, {10, 150}});
+    const struct {
+        const char* nama;
+        QPolygonF muka;
+        QTransform t;
+        int tinggi;
+        double luas_tampak;  // the area within device rows 0 to tinggi, before the transform
+    } kasus[] = {
+        {"thin bar at twice the size", batang({20, 10}, {300, 190}, 1.5), QTransform::fromScale(2, 2), 1000,
+         std::hypot(280.0, 180.0) * 1.5},
+        {"concave outline, shifted", L, QTransform::fromTranslate(0.5, 3.25), 400, 50.0 * 15 + 15.0 * 130},
+        {"reaching above and below the device", QPolygonF({{0, -50}, {40, -50}, {40, 150}, {0, 150}}),
+         QTransform(), 100, 40.0 * 100},
+    };
+    for (const auto& k : kasus) {
+        const auto pita = pita_muka(k.muka, k.t, k.tinggi);
+        ASSERT_TRUE(pita.has_value()) << k.nama;
+        ASSERT_GT(pita->size(), 2u) << k.nama;
+        double jumlah = 0;
+        for (const QPolygonF& q : *pita) {
+            double atas = 1e300, bawah = -1e300;
+            for (const QPointF& p : q) {
+                const double y = k.t.map(p).y();
+                atas = std::min(atas, y);
+                bawah = std::max(bawah, y);
+            }
+            // Within one band of whole rows, and within the device.
+            const double awal = std::floor(atas / PITA_PX) * PITA_PX;
+            EXPECT_LE(bawah, awal + PITA_PX) << k.nama;
+            EXPECT_GE(atas, 0.0) << k.nama;
+            EXPECT_LE(bawah, k.tinggi) << k.nama;
+            jumlah += luas(q);
+        }
+        EXPECT_NEAR(jumlah, k.luas_tampak, 1e-9 * k.luas_tampak) << k.nama;
+    }
+
+    // Drawn whole: too few points, a turning transform, a point not finite or far beyond
+    // the device, and a face within one band's height.
+    const QPolygonF tinggi = batang({0, 0}, {0, 200}, 4);
+    QTransform putar;
+    putar.rotate(10);
+    QPolygonF nan = tinggi;
+    nan[1].setY(std::numeric_limits<double>::quiet_NaN());
+    QPolygonF jauh = tinggi;
+    jauh[1].setY(1e7);
+    EXPECT_FALSE(pita_muka(QPolygonF({{0, 0}, {0, 200}}), QTransform(), 400));
+    EXPECT_FALSE(pita_muka(tinggi, putar, 400));
+    EXPECT_FALSE(pita_muka(nan, QTransform(), 400));
+    EXPECT_FALSE(pita_muka(jauh, QTransform(), 400));
+    EXPECT_FALSE(pita_muka(batang({0, 10}, {100, 10 + PITA_PX - 2}, 1), QTransform(), 400));
+    EXPECT_TRUE(pita_muka(tinggi, QTransform(), 400));
+    // Wholly below the device: nothing of it is seen.
+    EXPECT_EQ(pita_muka(tinggi, QTransform::fromTranslate(0, 500), 400)->size(), 0u);
+}
+
+// Filled band by band, a face gives the picture of drawPolygon: the same pixels inside and
+// outside it, and on its edges, where a cut point is rounded to the engine's 1/64 pixel,
+// at most 3 levels of 255 apart.
+TEST(PitaMuka, BandsFillAsTheWholeFace) {
+    const QPolygonF busur({{30, 10}, {170, 200}, {40, 210}, {160, 15}});  // crosses itself
+    const struct {
+        const char* nama;
+        QPolygonF muka;
+        double skala;
+        QColor isi;
+    } kasus[] = {
+        {"thin bar", batang({20, 12}, {180, 190}, 1.2), 2.0, QColor(154, 166, 174)},
+        {"translucent concave outline", QPolygonF({{10, 5}, {150, 5}, {150, 40}, {45, 40}, {45, 205}, {10, 205}}), 1.0,
+         QColor(226, 113, 29, 90)},
+        {"self-crossing outline", busur, 2.0, QColor(30, 80, 200, 200)},
+    };
+    for (const auto& k : kasus) {
+        const QSize ukuran(static_cast<int>(200 * k.skala), static_cast<int>(220 * k.skala));
+        QImage utuh = kanvas_rata(ukuran), pita = kanvas_rata(ukuran);
+        for (QImage* img : {&utuh, &pita}) {
+            QPainter p(img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(k.skala, k.skala);
+            p.setPen(Qt::NoPen);
+            p.setBrush(k.isi);
+            ASSERT_TRUE(pita_muka(k.muka, p.deviceTransform(), ukuran.height())) << k.nama;
+            if (img == &utuh)
+                p.drawPolygon(k.muka);
+            else
+                isi_muka(p, k.muka);
+        }
+        ASSERT_NE(utuh, kanvas_rata(ukuran)) << k.nama;
+        EXPECT_LE(beda_terbesar(utuh, pita), 3) << k.nama;
+        // Every pixel that differs lies on the face's edge: the whole face's own pixel or one
+        // beside it is only partly covered.
+        const QImage penuh = [&] {
+            QImage img = kanvas_rata(QSize(1, 1));
+            QPainter p(&img);
+            p.fillRect(0, 0, 1, 1, k.isi);
+            return img;
+        }();
+        const QRgb latar = kanvas_rata(QSize(1, 1)).pixel(0, 0), isi = penuh.pixel(0, 0);
+        auto sebagian = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= utuh.width() || y >= utuh.height()) return false;
+            const QRgb c = utuh.pixel(x, y);
+            return c != latar && c != isi;
+        };
+        int beda = 0, di_tepi = 0;
+        for (int y = 0; y < utuh.height(); ++y)
+            for (int x = 0; x < utuh.width(); ++x) {
+                if (utuh.pixel(x, y) == pita.pixel(x, y)) continue;
+                ++beda;
+                bool tepi = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) tepi = tepi || sebagian(x + dx, y + dy);
+                di_tepi += tepi;
+            }
+        EXPECT_EQ(di_tepi, beda) << k.nama;
+    }
+}
+
+// The 3-D picture of a section with anchors, as painted now (on the raster pool, tall faces
+// in bands), against the same paint recorded as drawing commands and played back whole,
+// each face with one drawPolygon on this thread: the picture is the same by eye, no pixel
+// more than 3 levels of 255 apart.
+TEST(Tampak3D, PictureOfAnchorsAsWhenEachFaceIsDrawnWhole) {
+    Json p = contoh();
+    Json a = Json::array();
+    for (int k = 0; k < 12; ++k) {
+        const double x = 10.5 + 1.2 * k;
+        a.push_back(Json{{"x", x}, {"y", (x - 10.0) * 8.0 / 15.0 - 0.05}, {"length", 8.0}, {"root", 4.0},
+                         {"angle", 15.0}, {"spacing", 2.0}, {"force", 100.0}, {"direction", "auto"}});
+    }
+    p["reinforcement"]["anchors"] = a;
+    Tampak3D w;
+    w.resize(420, 300);
+    w.set_project(p);
+    ASSERT_GT(w.adegan.muka.size(), 1000u);
+
+    auto gambar = [&] {
+        QImage img(840, 600, QImage::Format_ARGB32);
+        img.setDevicePixelRatio(2.0);
+        img.fill(Qt::white);
+        return img;
+    };
+    QImage sekarang = gambar();
+    {
+        QPainter pr(&sekarang);
+        w.render(&pr, QPoint(0, 0));
+    }
+    QPicture rekaman;
+    {
+        QPainter pr(&rekaman);
+        w.render(&pr, QPoint(0, 0));
+    }
+    QImage utuh = gambar();
+    {
+        QPainter pr(&utuh);
+        pr.drawPicture(0, 0, rekaman);
+    }
+    ASSERT_NE(sekarang, gambar());
+    // The triad's letters are played back from the recording with other glyph positions:
+    // the box around every pixel of an axis colour is left out of the comparison.
+    QRect sumbu;
+    for (int y = 0; y < utuh.height(); ++y)
+        for (int x = 0; x < utuh.width(); ++x)
+            for (char n : {'X', 'Y', 'Z'})
+                if (utuh.pixelColor(x, y) == QColor(Tampak3D::warna_sumbu(n))) sumbu |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(sumbu.isNull());
+    sumbu.adjust(-12, -12, 12, 12);
+    ASSERT_LT(sumbu.width() * sumbu.height(), utuh.width() * utuh.height() / 20);
+    const QRgb hitam = qRgba(0, 0, 0, 255);
+    for (QImage* img : {&sekarang, &utuh}) {
+        QPainter pr(img);
+        pr.resetTransform();
+        pr.scale(0.5, 0.5);
+        pr.fillRect(sumbu, QColor::fromRgba(hitam));
+    }
+    // Where faces' edges meet, the rounding of each may add up: at most 6 levels of 255,
+    // on a few pixels of the picture.
+    EXPECT_LE(beda_terbesar(sekarang, utuh), 6);
+    int beda = 0;
+    for (int y = 0; y < utuh.height(); ++y)
+        for (int x = 0; x < utuh.width(); ++x) beda += sekarang.pixel(x, y) != utuh.pixel(x, y);
+    EXPECT_LT(beda, utuh.width() * utuh.height() / 20);
+}
+
+// On screen the view paints into the window's backing store, at its place in the window:
+// the pixels shown are those of the view rendered alone (the bands of tall faces fall on
+// other rows there, so edge pixels may differ by a few levels).
+TEST(Tampak3D, OnScreenAsRenderedAlone) {
+    Json p = contoh();
+    p["reinforcement"]["anchors"] = Json::array({Json{{"x", 12.0}, {"y", 1.0}, {"length", 8.0}, {"root", 4.0},
+                                                      {"angle", 15.0}, {"spacing", 2.0}, {"direction", "auto"}}});
+    QWidget fenster;
+    fenster.resize(520, 430);
+    Tampak3D w(&fenster);
+    w.setGeometry(37, 53, 420, 330);
+    w.set_project(p);
+    fenster.show();
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    const QImage layar = QGuiApplication::primaryScreen()
+                             ->grabWindow(fenster.winId(), w.x(), w.y(), w.width(), w.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage sendiri = w.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(layar.size(), sendiri.size());
+    ASSERT_NE(sendiri.pixel(0, 0), sendiri.pixel(210, 165));  // something drawn
+    EXPECT_LE(beda_terbesar(layar, sendiri), 6);
 }
 
 int main(int argc, char** argv) {

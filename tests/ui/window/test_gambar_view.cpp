@@ -3,6 +3,7 @@
 #include "app/session.hpp"
 #include "project/core/proyek.hpp"
 #include "ui/drawing/kanvas_lereng.hpp"
+#include "ui/view3d/tampak3d.hpp"
 #include "ui/window/gambar_view.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/uji_jendela.hpp"
@@ -87,13 +88,16 @@ TEST(PictureCommand, Refusals) {
 
 namespace {
 
-// Counts the paint events of every widget while it lives.
+// Counts the paint events of every widget, and of the 3-D views among them, while it lives.
 struct HitungLukis : QObject {
-    int n = 0;
+    int n = 0, n3d = 0;
     HitungLukis() { QCoreApplication::instance()->installEventFilter(this); }
     ~HitungLukis() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++n;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++n;
+            if (dynamic_cast<kavreno::ui::Tampak3D*>(o) != nullptr) ++n3d;
+        }
         return false;
     }
 };
@@ -112,9 +116,11 @@ TEST(PictureCommand, ThePictureWindowPaintsNothingAndKeepsNoIndex) {
         EXPECT_EQ(h.n, 0);
     }
     {
+        // The 3-D view is painted once, by the render of its picture: its paint in the
+        // hidden window, at half the picture's size, cost a third of the picture.
         HitungLukis h;
         ASSERT_TRUE(s.command("picture add view=3d").ok);
-        EXPECT_GT(h.n, 0);  // the 3-D view renders itself as it paints
+        EXPECT_EQ(h.n3d, 1);
     }
     const Json p = kavreno::project::example_project("slope");
     kavreno::ui::MainWindow biasa(&p);

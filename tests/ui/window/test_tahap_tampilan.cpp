@@ -30,6 +30,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QMenu>
 
@@ -367,6 +368,16 @@ TEST(ViewImage, ThreeDimensionalPageAtPixelRatioTwo) {
     EXPECT_EQ(img.size(), QSize(1800, 1400));
     EXPECT_EQ(img.devicePixelRatio(), 2.0);
     EXPECT_FALSE(bukan_putih(img).isNull());
+    // Painted premultiplied and handed out as ARGB32: the very pixels of a render into an
+    // ARGB32 image.
+    EXPECT_EQ(img.format(), QImage::Format_ARGB32);
+    QImage langsung(img.size(), QImage::Format_ARGB32);
+    langsung.setDevicePixelRatio(2.0);
+    langsung.fill(QColor("#FFFFFF"));
+    QPainter pr(&langsung);
+    intip(w).view3d->render(&pr, QPoint(0, 0));
+    pr.end();
+    EXPECT_EQ(img, langsung);
 }
 
 TEST(ViewImage, CopyPutsTheImageOnTheClipboard) {
