@@ -36,6 +36,17 @@ void ubah(Session& s, const std::string& nama) {
 
 std::string nama(const Session& s) { return s.project()["info"]["name"].get<std::string>(); }
 
+// A project with one polygon interface, Bank, on the first layer's soil.
+Json proyek_bank() {
+    Json p = project::new_project();
+    p["regions"] = Json::array({Json{{"name", "Bank"},
+                                   {"material", p["materials"][0]["id"]},
+                                   {"points", Json::array({Json::array({10.0, 0.0}), Json::array({10.0, 3.0}),
+                                                          Json::array({20.0, 3.0}), Json::array({20.0, 0.0})})}}});
+    project::susun_geometri(p);
+    return p;
+}
+
 }  // namespace
 
 TEST(Session, CommitUndoRedoDepth) {
@@ -103,12 +114,7 @@ TEST(Session, CommitRefusesNewFinding) {
 // once, by the first edit, check or analysis that needs it, and then found kept; an edit
 // that leaves the section alone builds nothing.
 TEST(Session, CommitsChecksAndRunsBuildEachSectionOnce) {
-    Json p = project::new_project();
-    p["regions"] = Json::array({Json{{"name", "Bank"},
-                                   {"material", p["materials"][0]["id"]},
-                                   {"points", Json::array({Json::array({10.0, 0.0}), Json::array({10.0, 3.0}),
-                                                          Json::array({20.0, 3.0}), Json::array({20.0, 0.0})})}}});
-    project::susun_geometri(p);
+    Json p = proyek_bank();
     Session s(&p);
     project::kosongkan_simpanan();
     auto dibangun = [] { return project::jumlah_bangun_penampang(); };
@@ -272,16 +278,6 @@ TEST_F(SessionBerkas, AtTheSizeLimitAFoundSurfaceThatGrowsTheFileIsNotWrittenBac
 // command where the language can say the value: refused in the table's words, nothing kept.
 namespace {
 
-// A project with one polygon interface, Bank, on the first layer's soil.
-Json proyek_bank() {
-    Json p = project::new_project();
-    p["regions"] = Json::array({Json{{"name", "Bank"},
-                                   {"material", p["materials"][0]["id"]},
-                                   {"points", Json::array({Json::array({10.0, 0.0}), Json::array({10.0, 3.0}),
-                                                          Json::array({20.0, 3.0}), Json::array({20.0, 0.0})})}}});
-    project::susun_geometri(p);
-    return p;
-}
 
 }  // namespace
 

@@ -383,10 +383,10 @@ TEST(Issues, EveryStageAssignmentAndEveryPointMarkNamesWhatExists) {
     }
 }
 
-// Finite points can still be out of all measure: a ground point at 1e308 under an
-// embankment overflows every length through it. The checks name that, however much of the
-// section they build, instead of passing the library's failure on.
-TEST(Issues, ASectionTheLibraryCannotBuildIsAFinding) {
+namespace {
+
+// The slope with a ground point at 1e308 and an embankment over it.
+Json tanggul_di_atas_puncak_jauh() {
     Json p = example_project("slope");
     p["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
     Json tanggul = Json::object();
@@ -394,6 +394,16 @@ TEST(Issues, ASectionTheLibraryCannotBuildIsAFinding) {
     tanggul["material"] = p["materials"][0]["id"];
     tanggul["points"] = P({{30, 8}, {34, 10}, {38, 10}, {42, 8}});
     p["earthwork"]["items"] = Json::array({tanggul});
+    return p;
+}
+
+}  // namespace
+
+// Finite points can still be out of all measure: a ground point at 1e308 under an
+// embankment overflows every length through it. The checks name that, however much of the
+// section they build, instead of passing the library's failure on.
+TEST(Issues, ASectionTheLibraryCannotBuildIsAFinding) {
+    const Json p = tanggul_di_atas_puncak_jauh();
     for (const Cakupan c : {Cakupan::Penuh, Cakupan::Permukaan}) {
         const std::vector<std::string> t = issues(p, c);
         EXPECT_TRUE(ada(t, TEMUAN_GEOMETRI)) << (t.empty() ? "(none)" : t.back());
@@ -405,13 +415,7 @@ TEST(Issues, ASectionTheLibraryCannotBuildIsAFinding) {
 // the first stage) come before the finding of the section whether or not its surfaces were
 // found kept.
 TEST(Issues, TheFindingsOfASectionThatCannotBeBuiltDoNotHangOnWhatIsKept) {
-    Json p = example_project("slope");
-    p["geometry"]["interfaces"][0]["points"][1][1] = 1e308;
-    Json tanggul = Json::object();
-    tanggul["type"] = "embankment";
-    tanggul["material"] = p["materials"][0]["id"];
-    tanggul["points"] = P({{30, 8}, {34, 10}, {38, 10}, {42, 8}});
-    p["earthwork"]["items"] = Json::array({tanggul});
+    const Json p = tanggul_di_atas_puncak_jauh();
     for (const Cakupan c : {Cakupan::Penuh, Cakupan::Permukaan}) {
         kosongkan_simpanan();
         const std::vector<std::string> dingin = issues(p, c);
