@@ -978,6 +978,9 @@ TEST(ReportPdf, AWordTooWideForItsLineIsBrokenOntoThePage) {
         ASSERT_TRUE(ta && tb);
         EXPECT_EQ(hitung(*ta, k.huruf), hitung(*tb, k.huruf) + k.n);
     }
+    // The example's report, tables of results and all, has no line past its margins: it is
+    // laid out as it is.
+    EXPECT_FALSE(_meluap(*tata_satu(laporan_panjang(), "Dam", w, {}), {}));
     std::filesystem::remove_all(dir);
     if (!lapor) GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the printed letters are not counted";
 }
