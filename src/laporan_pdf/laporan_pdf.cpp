@@ -83,6 +83,8 @@ void semua_tabel(QTextFrame* f, std::vector<QTextTable*>& out) {
 }
 
 constexpr char16_t ZWJ = u'\u200D';
+// Characters of a paragraph that may fill more than a page.
+constexpr int PARAGRAF_PANJANG = 4096;
 // How far a line may reach past the edge of the text before it counts as running past it:
 // the layout's rounding, never a glyph.
 constexpr double SELA_TEPI = 0.5;
@@ -403,7 +405,8 @@ std::unique_ptr<QTextDocument> tata_simpan(const Laporan& report, const std::str
     doc->documentLayout()->setPaintDevice(&writer);
     doc->setDocumentMargin(0);
     // Lines break between words only, never inside one: a column is at least as wide as
-    // its longest word or number ("-16.075" never prints as "-16.07" and "5").
+    // its longest word or number ("-16.075" never prints as "-16.07" and "5"). A word that
+    // cannot fit at all is given breaks of its own by tata_pdf.
     QTextOption wrap = doc->defaultTextOption();
     wrap.setWrapMode(QTextOption::WordWrap);
     doc->setDefaultTextOption(wrap);
@@ -578,6 +581,11 @@ int export_pdf(const Laporan& report, const std::string& path, const std::string
             pages = doc->pageCount();
             // The pages that were measured are the pages that are printed: the layout was
             // made on the writer's own paintable size.
+            // Every page draws each paragraph it shows, and a paragraph whose shaping is not
+            // kept is shaped anew, whole, on every page: a paragraph of many pages would cost
+            // its length on each of them. Such paragraphs keep their shaping while printing.
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                if (b.length() > PARAGRAF_PANJANG && b.layout()) b.layout()->setCacheEnabled(true);
             doc->print(writer.get());
         }
         if (pdf.isEmpty())

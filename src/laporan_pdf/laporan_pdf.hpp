@@ -16,10 +16,8 @@ class QPaintDevice;
 #include <memory>
 
 namespace kavreno::app {
-struct TabelUkur;
-}
 
-namespace kavreno::app {
+struct TabelUkur;
 
 // One h2/h3 heading of a laid-out document: level, top, page (from 1), normalised text.
 struct HeadingPosition {
