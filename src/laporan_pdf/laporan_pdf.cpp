@@ -127,6 +127,25 @@ bool mungkin_panjang(const std::string& t, int n) {
     return false;
 }
 
+// Whether a text of the report holds a run of more than RUNTUN_TAK_MUAT bytes without an
+// ASCII space: at least a quarter as many characters, wider than a line of the page in any
+// font of the report unless they are marks and joiners that print nothing.
+constexpr int RUNTUN_TAK_MUAT = 4096;
+bool runtun_tak_muat(const Laporan& report, const std::string& title) {
+    auto panjang = [](const std::string& t) { return mungkin_panjang(t, RUNTUN_TAK_MUAT); };
+    if (panjang(title)) return true;
+    for (const Bagian& b : report) {
+        if (panjang(b.title)) return true;
+        for (const Blok& bl : b.blocks) {
+            if (panjang(bl.judul) || std::any_of(bl.header.begin(), bl.header.end(), panjang)) return true;
+            for (const auto& baris : bl.rows)
+                for (const Sel& sel : baris)
+                    if (const auto* t = std::get_if<std::string>(&sel); t && panjang(*t)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string _putus_kata(const std::string& teks, int n) {
@@ -519,7 +538,10 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
     auto tata = [&](const std::set<std::string>& brk, const std::vector<int>& hal) {
         return tata_simpan(*isi, *judul, writer, brk, hal, simpan);
     };
-    auto doc = tata({}, {});
+    // A run of thousands of characters is wider than any line of the page: such a report is
+    // not laid out whole first only to find that out.
+    std::unique_ptr<QTextDocument> doc;
+    if (!runtun_tak_muat(report, title)) doc = tata({}, {});
     // The layout breaks lines between words only, so that a number or a name is never split
     // where it fits. A word wider than its line (or than its table can give its column) would
     // be printed past the margin and off the page: only then is every run longer than a
@@ -532,7 +554,7 @@ std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string
         return _meluap(*doc, t);
     };
     for (const int n : {32, 8, 2, 1}) {
-        if (!meluap()) break;
+        if (doc && !meluap()) break;
         putus = _putus_laporan(report, n);
         judul_putus = _putus_kata(title, n);
         isi = &*putus;
