@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace kavreno::app {
 
@@ -81,7 +82,130 @@ void semua_tabel(QTextFrame* f, std::vector<QTextTable*>& out) {
     }
 }
 
+constexpr char16_t ZWJ = u'\u200D';
+// Characters of a paragraph that may fill more than a page.
+constexpr int PARAGRAF_PANJANG = 4096;
+// How far a line may reach past the edge of the text before it counts as running past it:
+// the layout's rounding, never a glyph.
+constexpr double SELA_TEPI = 0.5;
+
+// Whether the character opens an opportunity to break a line where a run may end: a space
+// that breaks (not a no-break space) or a zero-width space already there.
+bool memutus(QChar c) {
+    const char16_t u = c.unicode();
+    if (u == PUTUS_KATA) return true;
+    if (u == u'\u00A0' || u == u'\u2007' || u == u'\u202F') return false;
+    return c.isSpace();
+}
+
+// Whether a break may stand before position i of s, whose previous character is `sebelum`:
+// not inside a surrogate pair, not before a mark (which belongs to the letter before it),
+// not next to a zero-width joiner.
+bool boleh_sebelum(const QString& s, qsizetype i, char16_t sebelum) {
+    const QChar c = s[i];
+    if (c.isLowSurrogate() || c.unicode() == ZWJ || sebelum == ZWJ) return false;
+    char32_t kode = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) kode = QChar::surrogateToUcs4(c, s[i + 1]);
+    switch (QChar::category(kode)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Whether the text may hold a run of more than n characters: a run of more than n bytes
+// without an ASCII space (a character takes at least one byte).
+bool mungkin_panjang(const std::string& t, int n) {
+    std::size_t run = 0;
+    for (const char c : t) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') run = 0;
+        else if (++run > static_cast<std::size_t>(n)) return true;
+    }
+    return false;
+}
+
+// Whether a text of the report holds a run of more than RUNTUN_TAK_MUAT bytes without an
+// ASCII space: at least a quarter as many characters, wider than a line of the page in any
+// font of the report unless they are marks and joiners that print nothing.
+constexpr int RUNTUN_TAK_MUAT = 4096;
+bool runtun_tak_muat(const Laporan& report, const std::string& title) {
+    auto panjang = [](const std::string& t) { return mungkin_panjang(t, RUNTUN_TAK_MUAT); };
+    if (panjang(title)) return true;
+    for (const Bagian& b : report) {
+        if (panjang(b.title)) return true;
+        for (const Blok& bl : b.blocks) {
+            if (panjang(bl.judul) || std::any_of(bl.header.begin(), bl.header.end(), panjang)) return true;
+            for (const auto& baris : bl.rows)
+                for (const Sel& sel : baris)
+                    if (const auto* t = std::get_if<std::string>(&sel); t && panjang(*t)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string _putus_kata(const std::string& teks, int n) {
+    if (n < 1 || !mungkin_panjang(teks, n)) return teks;
+    const QString s = QString::fromStdString(teks);
+    QString out;
+    out.reserve(s.size() + s.size() / n + 1);
+    int run = 0;
+    bool ubah = false;
+    char16_t sebelum = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (memutus(c)) {
+            run = 0;
+        } else if (!c.isLowSurrogate()) {
+            if (run >= n && boleh_sebelum(s, i, sebelum)) {
+                out += QChar(PUTUS_KATA);
+                ubah = true;
+                run = 0;
+            }
+            ++run;
+        }
+        out += c;
+        sebelum = c.unicode();
+    }
+    return ubah ? out.toStdString() : teks;
+}
+
+Laporan _putus_laporan(const Laporan& report, int n) {
+    Laporan out = report;
+    for (Bagian& b : out) {
+        b.title = _putus_kata(b.title, n);
+        for (Blok& bl : b.blocks) {
+            bl.judul = _putus_kata(bl.judul, n);
+            for (std::string& h : bl.header) h = _putus_kata(h, n);
+            for (auto& baris : bl.rows)
+                for (Sel& sel : baris)
+                    if (auto* t = std::get_if<std::string>(&sel)) *t = _putus_kata(*t, n);
+        }
+    }
+    return out;
+}
+
+bool _meluap(QTextDocument& doc, const std::vector<const TabelUkur*>& tabel) {
+    const double lebar = doc.pageSize().width();
+    for (const TabelUkur* t : tabel)
+        if (t && !t->batas.empty() && (t->batas.front() < -SELA_TEPI || t->batas.back() > lebar + SELA_TEPI)) return true;
+    auto* lay = doc.documentLayout();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (!l || l->lineCount() == 0) continue;
+        const double kiri = lay->blockBoundingRect(b).left();
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QRectF r = l->lineAt(i).naturalTextRect();
+            if (r.width() <= 0) continue;
+            if (kiri + r.left() < -SELA_TEPI || kiri + r.right() > lebar + SELA_TEPI) return true;
+        }
+    }
+    return false;
+}
 
 std::vector<HeadingPosition> _headings(QTextDocument& doc) {
     std::vector<HeadingPosition> out;
@@ -300,7 +424,8 @@ std::unique_ptr<QTextDocument> tata_simpan(const Laporan& report, const std::str
     doc->documentLayout()->setPaintDevice(&writer);
     doc->setDocumentMargin(0);
     // Lines break between words only, never inside one: a column is at least as wide as
-    // its longest word or number ("-16.075" never prints as "-16.07" and "5").
+    // its longest word or number ("-16.075" never prints as "-16.07" and "5"). A word that
+    // cannot fit at all is given breaks of its own by tata_pdf.
     QTextOption wrap = doc->defaultTextOption();
     wrap.setWrapMode(QTextOption::WordWrap);
     doc->setDefaultTextOption(wrap);
@@ -404,16 +529,46 @@ std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagia
 }
 
 std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer) {
-    const Rencana rencana = _plan(report);
-    const auto entries = _toc_entries(rencana.plan);
+    // The report as it is laid out: the given one, or that report with its long runs broken.
+    std::optional<Laporan> putus;
+    std::string judul_putus;
+    const Laporan* isi = &report;
+    const std::string* judul = &title;
     SimpananTabel simpan;
     auto tata = [&](const std::set<std::string>& brk, const std::vector<int>& hal) {
-        return tata_simpan(report, title, writer, brk, hal, simpan);
+        return tata_simpan(*isi, *judul, writer, brk, hal, simpan);
     };
+    // A run of thousands of characters is wider than any line of the page: such a report is
+    // not laid out whole first only to find that out.
+    std::unique_ptr<QTextDocument> doc;
+    if (!runtun_tak_muat(report, title)) doc = tata({}, {});
+    // The layout breaks lines between words only, so that a number or a name is never split
+    // where it fits. A word wider than its line (or than its table can give its column) would
+    // be printed past the margin and off the page: only then is every run longer than a
+    // bound broken, with finer pieces while a line still reaches past the edge. A break put
+    // into a whole word of a million letters keeps the layout linear, where letting the
+    // layout break anywhere would search to the end of the word for every line.
+    auto meluap = [&] {
+        std::vector<const TabelUkur*> t;
+        for (const auto& [blok, ukur] : simpan.tabel) t.push_back(ukur.get());
+        return _meluap(*doc, t);
+    };
+    for (const int n : {32, 8, 2, 1}) {
+        if (doc && !meluap()) break;
+        putus = _putus_laporan(report, n);
+        judul_putus = _putus_kata(title, n);
+        isi = &*putus;
+        judul = &judul_putus;
+        // Measured tables are kept by the address of their block, which the new report does
+        // not share.
+        simpan.tabel.clear();
+        doc = tata({}, {});
+    }
+    const Rencana rencana = _plan(*isi);
+    const auto entries = _toc_entries(rencana.plan);
     // Laid out, measured, and laid out again with forced breaks before every heading and
     // figure found stranded, until the set of breaks settles (at most eight passes).
     // Breaks accumulate; only one that leaves a blank page is dropped again.
-    auto doc = tata({}, {});
     std::set<std::string> breaks = _terdampar(*doc, rencana.plan), ditata;
     for (int pass = 0; pass < 8 && breaks != ditata; ++pass) {
         doc = tata(breaks, {});
@@ -448,6 +603,11 @@ int export_pdf(const Laporan& report, const std::string& path, const std::string
             pages = doc->pageCount();
             // The pages that were measured are the pages that are printed: the layout was
             // made on the writer's own paintable size.
+            // Every page draws each paragraph it shows, and a paragraph whose shaping is not
+            // kept is shaped anew, whole, on every page: a paragraph of many pages would cost
+            // its length on each of them. Such paragraphs keep their shaping while printing.
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                if (b.length() > PARAGRAF_PANJANG && b.layout()) b.layout()->setCacheEnabled(true);
             doc->print(writer.get());
         }
         if (pdf.isEmpty())

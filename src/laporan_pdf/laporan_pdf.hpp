@@ -17,6 +17,8 @@ class QPaintDevice;
 
 namespace kavreno::app {
 
+struct TabelUkur;
+
 // One h2/h3 heading of a laid-out document: level, top, page (from 1), normalised text.
 struct HeadingPosition {
     int level = 0;
@@ -59,6 +61,23 @@ void _kepala_hantu(QTextDocument& doc);
 // The last paragraph's line spacing never opens an empty last page.
 void _tanpa_margin_ekor(QTextDocument& doc);
 
+// The break put into a word too wide for its line: a zero-width space, which the layout may
+// break a line at and which prints nothing.
+inline constexpr char16_t PUTUS_KATA = u'\u200B';
+// The text with a zero-width space put into each run of more than `n` characters without a
+// break opportunity (a breaking space or a zero-width space), every `n` characters; never
+// inside a surrogate pair, before a mark or next to a zero-width joiner. A text without such
+// a run is returned as it is.
+std::string _putus_kata(const std::string& teks, int n);
+// The report with every text of it (section titles, paragraphs, captions, table headers and
+// text cells) broken by _putus_kata; pictures and numbers as they are.
+Laporan _putus_laporan(const Laporan& report, int n);
+// Whether a line of the laid-out document, or a column of a drawn table of `tabel`, reaches
+// past the left or right edge of the text: the layout breaks lines between words only, and
+// a word wider than its line or than what its table leaves its column runs on past the
+// margin, off the printed page.
+bool _meluap(QTextDocument& doc, const std::vector<const TabelUkur*>& tabel);
+
 // The font family the report text is laid out in: FONT when that family is really
 // installed, else its metric stand-in "Liberation Sans" (Arial's widths, close to FONT's;
 // the fallback the system would pick, DejaVu Sans, is wider and splits wide tables).
@@ -76,7 +95,10 @@ void siapkan_writer(QPdfWriter& w, const std::string& title);
 std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::string& title, QPdfWriter& writer,
                                          const std::set<std::string>& breaks, const std::vector<int>& pages = {});
 // The final layout of the report on the writer's pages: forced breaks before stranded
-// headings, contents page numbers filled in, no blank last page.
+// headings, contents page numbers filled in, no blank last page. A report one of whose
+// words runs past the margin is laid out with its long runs broken (_putus_laporan, every
+// 32 characters, then 8, 2 and 1 while a line still runs past it); any other is laid out
+// as it is.
 std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer);
 
 // Writes the A4 PDF (16 mm margins, 150 dpi) through atomic_output. Needs a Qt

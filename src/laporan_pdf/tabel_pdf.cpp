@@ -51,12 +51,18 @@ QString teks_tampil(std::string_view s) {
     return QString::fromStdString(out);
 }
 
-// The widest piece of a text between spaces (utuh: the width of the whole text): about the
-// narrowest its column can be.
+// The widest piece of a text between spaces and the zero-width spaces put into a long word
+// (utuh: the width of the whole text): about the narrowest its column can be.
 double lebar_kata(const QFontMetricsF& fm, const QString& t, double utuh) {
-    if (!t.contains(u' ')) return utuh;  // one word: the whole text, already measured
+    const QChar pisah[] = {QChar(u' '), QChar(u'\u200B')};
+    if (!t.contains(pisah[0]) && !t.contains(pisah[1])) return utuh;  // one word: the whole text, already measured
     double w = 0.0;
-    for (const QStringView k : QStringView(t).split(u' ')) w = std::max(w, fm.horizontalAdvance(k.toString()));
+    qsizetype awal = 0;
+    for (qsizetype i = 0; i <= t.size(); ++i)
+        if (i == t.size() || t[i] == pisah[0] || t[i] == pisah[1]) {
+            w = std::max(w, fm.horizontalAdvance(t.mid(awal, i - awal)));
+            awal = i + 1;
+        }
     return w;
 }
 

@@ -893,6 +893,115 @@ TEST(ReportPdf, ALayoutThatStrandsNothingIsKept) {
     EXPECT_EQ(berikut, (*berekor)[0].blocks[std::size_t(berekor->front().blocks.size() - 2)].rows.size());
 }
 
+namespace {
+
+// A short report whose texts are the word `kata` where `di` says: the cover's title or notes,
+// a paragraph, a cell of a small table, a cell of a table the program draws.
+struct KataPanjang {
+    const char* di;
+    char huruf;
+    std::size_t n;
+};
+
+std::pair<Laporan, std::string> laporan_kata(const KataPanjang& k, bool dengan_kata) {
+    const std::string kata = dengan_kata ? std::string(k.n, k.huruf) : std::string();
+    const std::string di = k.di;
+    auto pilih = [&](const char* tempat, const std::string& biasa) { return di == tempat ? kata : biasa; };
+    Laporan L;
+    L.push_back({"project", "Project",
+                 {blok_tabel("Project", {"Item", "Value"},
+                             {{std::string("Project Title"), std::string("Dam")}, {std::string("Notes"), pilih("notes", "Checked.")}})}});
+    Bagian b{"extra", "Extra", {}};
+    b.blocks.push_back(blok_p("A path that fits: C:/Projects/2026/Embankment-North/section-07.kvrno " + pilih("p", "")));
+    b.blocks.push_back(blok_tabel("Small", {"No", "Name", "Value"},
+                                  {{std::int64_t(1), pilih("cell", "one"), 2.5}, {std::int64_t(2), std::string("two"), 3.5}}));
+    Blok panjang = tabel_baris("Ground points", BARIS_LUKIS + 20, 3);
+    if (di == "drawn") panjang.rows[7][1] = kata;
+    b.blocks.push_back(std::move(panjang));
+    L.push_back(std::move(b));
+    return {L, di == "title" ? kata : "Dam"};
+}
+
+std::size_t hitung(const std::string& s, char c) { return std::size_t(std::count(s.begin(), s.end(), c)); }
+
+// The text a PDF prints inside the text area of its A4 pages (16 mm margins, in points; a
+// little short of the top and foot, where a page only carries the clipped copy of a line
+// that the next or the previous page prints), by pdftotext; none when it is missing.
+std::optional<std::string> teks_isi(const std::string& pdf) {
+    const QString exe = QStandardPaths::findExecutable("pdftotext");
+    if (exe.isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start(exe, {"-x", "44", "-y", "48", "-W", "507", "-H", "746", QString::fromStdString(pdf), "-"});
+    if (!p.waitForFinished(120000)) return std::nullopt;
+    return p.readAllStandardOutput().toStdString();
+}
+
+}  // namespace
+
+// A word wider than its line or its table's column is broken across lines, so that every
+// character of it is printed on the page: no line of the layout reaches past the margins and
+// the text read back from the PDF holds every letter. Words that fit are never broken.
+TEST(ReportPdf, AWordTooWideForItsLineIsBrokenOntoThePage) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-word-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buf);
+    siapkan_writer(w, "Dam");
+    const bool lapor = QStandardPaths::findExecutable("pdftotext").isEmpty() == false;
+    for (const KataPanjang k : {KataPanjang{"notes", 'x', 5000}, {"title", 'W', 300}, {"p", 'W', 400}, {"cell", 'x', 2000},
+                                {"drawn", 'W', 300}, {"none", 'x', 0}}) {
+        SCOPED_TRACE(std::string(k.di) + " " + std::to_string(k.n) + " x " + k.huruf);
+        const auto [L, judul] = laporan_kata(k, true);
+        auto doc = tata_pdf(L, judul, w);
+        const double lebar = doc->pageSize().width();
+        auto* lay = doc->documentLayout();
+        bool putus = false;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            putus = putus || b.text().contains(QChar(0x200B));
+            const double kiri = lay->blockBoundingRect(b).left();
+            for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                const QRectF r = b.layout()->lineAt(i).naturalTextRect();
+                if (r.width() <= 0) continue;
+                EXPECT_GE(kiri + r.left(), -0.5) << b.text().left(40).toStdString();
+                EXPECT_LE(kiri + r.right(), lebar + 0.5) << b.text().left(40).toStdString();
+            }
+        }
+        // A report whose words all fit is laid out without a single break put in.
+        EXPECT_EQ(putus, k.n > 0);
+        if (!lapor) continue;
+        const std::string a = (dir / "a.pdf").string(), tanpa = (dir / "b.pdf").string();
+        export_pdf(L, a, judul);
+        export_pdf(laporan_kata(k, false).first, tanpa, "Dam");
+        const auto ta = teks_isi(a), tb = teks_isi(tanpa);
+        ASSERT_TRUE(ta && tb);
+        EXPECT_EQ(hitung(*ta, k.huruf), hitung(*tb, k.huruf) + k.n);
+    }
+    // The example's report, tables of results and all, has no line past its margins: it is
+    // laid out as it is.
+    EXPECT_FALSE(_meluap(*tata_satu(laporan_panjang(), "Dam", w, {}), {}));
+    std::filesystem::remove_all(dir);
+    if (!lapor) GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the printed letters are not counted";
+}
+
+// The break goes every n characters of a run without a break opportunity, and never inside a
+// character: not between a surrogate pair, before a mark or next to a zero-width joiner.
+TEST(ReportPdf, LongRunsAreBrokenBetweenCharacters) {
+    const std::string z = "\u200B";
+    struct Kasus {
+        std::string masuk, keluar;
+    };
+    for (const Kasus& k : {Kasus{"abc efg", "abc efg"}, Kasus{"abcdefg", "abc" + z + "def" + z + "g"},
+                           Kasus{"ab cdef\u200Bghijk", "ab cde" + z + "f\u200Bghi" + z + "jk"},
+                           Kasus{"abe\u0301\u0301fgh", "abe\u0301\u0301" + z + "fgh"},
+                           Kasus{"ab\U0001F600\U0001F600cd", "ab\U0001F600" + z + "\U0001F600cd"},
+                           Kasus{"ab\u200Dcdefg", "ab\u200Dc" + z + "def" + z + "g"},
+                           Kasus{"a\u00A0bcd", "a\u00A0b" + z + "cd"}}) {
+        EXPECT_EQ(_putus_kata(k.masuk, 3), k.keluar) << k.masuk;
+    }
+}
+
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);  // also when CTest lists the tests
     QGuiApplication app(argc, argv);
