@@ -374,12 +374,21 @@ std::vector<std::string> temuan_nilai(const Json& project) {
             const Json* v = anggota(r, k);
             if (!v) return std::nullopt;  // completion fills it; a document without it fails where it is read
             const auto n = hitungan(v);
-            // A count below one makes no surface at all: the run itself says that no slip
-            // surface was found.
+            const std::string awal = "Analysis: the " + std::string(nama) + " (" + std::string(k) + ") of the random search ";
+            // The search takes the whole part of a count: below one it makes no surface at all,
+            // and the run is refused for want of one.
             if (!n)
-                out.push_back("Analysis: the " + std::string(nama) + " (" + std::string(k) +
-                              ") of the random search must be a finite number.");
+                out.push_back(awal + "must be a finite number.");
+            else if (*n < 1)
+                out.push_back(awal + "must be at least 1.");
             return n;
+        };
+        // Steps of no length, or backwards, never reach the ground: no surface is made.
+        const auto panjang = [&](std::string_view k, std::string_view nama) {
+            const Json* v = anggota(r, k);
+            if (v && v->is_number() && !v->is_boolean() && std::isfinite(v->get<double>()) && !(v->get<double>() > 0))
+                out.push_back("Analysis: the " + std::string(nama) + " (" + std::string(k) +
+                              ") of the random search must be greater than 0.");
         };
         if (blok) {
             const auto n = hingga("n_block", "number of sliding blocks");
@@ -387,6 +396,7 @@ std::vector<std::string> temuan_nilai(const Json& project) {
         } else {
             const auto ni = hingga("n_init", "number of initiation points");
             const auto np = hingga("n_per", "number of surfaces per initiation point");
+            panjang("seg", "segment length");
             if (ni && np && *ni > 0 && *np > 0 && *ni * *np > static_cast<double>(MAKS_PERCOBAAN_ACAK))
                 out.emplace_back(PESAN_ACAK_BANYAK);
         }

@@ -42,6 +42,12 @@ TEST(BatasAcak, CountsAboveTheBoundAreRefused) {
         "Analysis: the number of initiation points (n_init) of the random search must be a finite number.";
     const std::string hingga_blok =
         "Analysis: the number of sliding blocks (n_block) of the random search must be a finite number.";
+    const auto least = [](std::string_view k, std::string_view nama) {
+        return "Analysis: the " + std::string(nama) + " (" + std::string(k) + ") of the random search must be at least 1.";
+    };
+    const std::string least_init = least("n_init", "number of initiation points"),
+                      least_per = least("n_per", "number of surfaces per initiation point"),
+                      least_blok = least("n_block", "number of sliding blocks");
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Kasus {
         Json p;
@@ -52,12 +58,13 @@ TEST(BatasAcak, CountsAboveTheBoundAreRefused) {
         {acak(20000, 1.9), {}},  // counts are cut toward zero as the search reads them
         {acak(100, 201), {banyak}},
         {acak(1, 1e20), {banyak}},
-        // Below one the search makes no trial at all: the run itself says so.
-        {acak(-1000, -1000), {}},
-        {acak(0, 10), {}},
-        {acak(10, 0.5), {}},
-        {acak(-3, std::nullopt, true), {}},
-        {acak(-1e300, 10), {}},
+        // Below one the search makes no trial at all, and the run is refused.
+        {acak(-1000, -1000), {least_init, least_per}},
+        {acak(0, 10), {least_init}},
+        {acak(10, 0.5), {least_per}},
+        {acak(-3, std::nullopt, true), {least_blok}},
+        {acak(-1e300, 10), {least_init}},
+        {acak(1, 1), {}},
         {acak(nan, 10), {hingga_init}},
         {acak(inf, 10), {hingga_init}},
         {acak(20000, std::nullopt, true), {}},
@@ -71,6 +78,28 @@ TEST(BatasAcak, CountsAboveTheBoundAreRefused) {
     EXPECT_EQ(issues(p), std::vector<std::string>{"Analysis: the number of surfaces per initiation point (n_per) of "
                                                   "the random search must be a finite number."});
     EXPECT_THROW(run(acak(1e6, 1e6)), kavreno::UserError);
+}
+
+// Steps of no length or backwards make no surface: the check names the segment length the
+// run would be refused for, and a fractional count is read by its whole part.
+TEST(BatasAcak, CountsAndStepsTheRunRefusesAreNamed) {
+    const std::string seg = "Analysis: the segment length (seg) of the random search must be greater than 0.";
+    struct Kasus {
+        Json seg;
+        std::vector<std::string> temuan;
+    };
+    const Kasus kasus[] = {{0.0, {seg}}, {-1.0, {seg}}, {-0.0, {seg}}, {2.0, {}}, {0.5, {}}};
+    for (const Kasus& k : kasus) {
+        Json p = acak(3, 2);
+        p["analysis"]["random"]["seg"] = k.seg;
+        EXPECT_EQ(issues(p), k.temuan) << k.seg.dump();
+        if (!k.temuan.empty()) {
+            EXPECT_THROW(run(p), kavreno::UserError) << k.seg.dump();
+        }
+    }
+    // What the check names, the run refuses; what it passes, the run reads as its whole part.
+    for (const double n : {0.0, 0.5, -1.0}) EXPECT_THROW(run(acak(3, n)), kavreno::UserError) << n;
+    EXPECT_EQ(run(acak(3, 2.5))["evaluations"], run(acak(3, 2))["evaluations"]);
 }
 
 // A search at the bound runs to its end.
