@@ -323,7 +323,10 @@ Reply _c_set(Session& s, const Pos& pos0, const Json& kv) {
     } else if (contoh->is_boolean()) {
         baru = _parse(value, Spec{"bool", "", nullptr, nullptr, {}}, path);
     } else if (contoh->is_number()) {
-        const double v = _parse(value, Spec{"float", "", nullptr, nullptr, {}}, path).get<double>();
+        // A row's field keeps its own range, whichever command sets it.
+        const Spec* f = field_jalur(jalur);
+        const Spec angka_saja{"float", "", nullptr, nullptr, {}};
+        const double v = _parse(value, f && f->kind == "float" ? *f : angka_saja, path).get<double>();
         if (contoh->is_number_integer() && v == std::floor(v) && std::fabs(v) < 9.2e18)
             baru = static_cast<std::int64_t>(v);
         else

@@ -183,6 +183,20 @@ const Spec* cari_field(const Fields& f, std::string_view nama) {
     return nullptr;
 }
 
+const Spec* field_jalur(std::string_view jalur) {
+    for (const Tabel& t : TABLES()) {
+        if (jalur.size() <= t.path.size() + 1 || jalur.substr(0, t.path.size()) != t.path || jalur[t.path.size()] != '.')
+            continue;
+        const std::string_view sisa = jalur.substr(t.path.size() + 1);
+        const std::size_t titik = sisa.find('.');
+        if (titik == 0 || titik == std::string_view::npos) continue;
+        const std::string_view nomor = sisa.substr(0, titik), nama = sisa.substr(titik + 1);
+        if (!std::all_of(nomor.begin(), nomor.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        if (const Spec* f = cari_field(t.fields, nama)) return f;
+    }
+    return nullptr;
+}
+
 const Fields& XY() {
     static const Fields f{{"x", xy(L)}, {"y", xy(L)}};
     return f;

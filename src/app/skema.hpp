@@ -41,6 +41,8 @@ struct Tabel {
 const std::vector<Tabel>& TABLES();
 const Tabel* cari_tabel(std::string_view nama);
 const Spec* cari_field(const Fields& f, std::string_view nama);
+// The field of a row that a dotted input path names ("materials.1.piezo"), or nullptr.
+const Spec* field_jalur(std::string_view jalur);
 const Fields& XY();
 // The thirteen single settings that are choices, by dotted path.
 const std::vector<std::pair<std::string, std::vector<Json>>>& CHOICES();

@@ -139,6 +139,37 @@ TEST(CmdSet, Values) {
     EXPECT_EQ(s.project()["loads"]["earthquake"], true);
 }
 
+// A row's field keeps the range it has in `edit` and `add` when `set` names it by path, for
+// any value outside it, however large; inside it the value is taken as typed.
+TEST(CmdSet, ARowFieldKeepsItsRangeAtEveryCommand) {
+    const std::string piezo = "materials.1.piezo: outside the allowed range 0\u2013100.";
+    const std::string kohesi = "materials.1.c: outside the allowed range 0\u201310000000.0.";
+    periksa({
+        {{"set materials.1.piezo 1e19"}, false, piezo},
+        {{"set materials.1.piezo -1e300"}, false, piezo},
+        {{"set materials.1.piezo 101"}, false, piezo},
+        {{"set materials.1.piezo -1"}, false, piezo},
+        {{"set materials.1.c 1e19"}, false, kohesi},
+        {{"set materials.1.c 12.5"}, true, "materials.1.c = 12.5"},
+        {{"edit materials 1 piezo=1e19"}, false, "materials.piezo: outside the allowed range 0\u2013100."},
+    }, true);
+}
+
+// Counts of the random search below one, and a segment length that is not positive, make no
+// surface: the edit that would give them is refused in the words the check names them with.
+TEST(CmdSet, RandomSettingsTheRunRefusesAreRefusedAtTheEdit) {
+    const std::string awal = "Analysis: the ";
+    periksa({
+        {{"set analysis.mode random", "set analysis.random.n_per 0"}, false,
+         awal + "number of surfaces per initiation point (n_per) of the random search must be at least 1."},
+        {{"set analysis.mode random", "set analysis.random.n_init 0.5"}, false,
+         awal + "number of initiation points (n_init) of the random search must be at least 1."},
+        {{"set analysis.mode random", "set analysis.random.seg -1"}, false,
+         awal + "segment length (seg) of the random search must be greater than 0."},
+        {{"set analysis.mode random", "set analysis.random.n_per 2.5"}, true, "analysis.random.n_per = 2.5"},
+    }, true);
+}
+
 // Of soils that share a name, the soil assignment takes the last and the material of a soil
 // polygon or an earthwork item the first. The assignment takes a soil's name only; a material
 // that names no soil (a soil's identifier among them) stays as typed.
