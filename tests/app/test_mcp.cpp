@@ -355,6 +355,25 @@ TEST_F(Mcp, CheckNamesOverlappingRandomRangesTheRunRefuses) {
     EXPECT_EQ(session.project()["analysis"]["random"]["xt1"], 20.0);
 }
 
+// Through the model tool, a row's field answers its own range for any value outside it, and a
+// random-search setting that makes no surface is refused in the words the check names it with.
+TEST_F(Mcp, SetAnswersTheFieldsOwnRangeAndRefusesRandomSettingsTheRunRefuses) {
+    session.new_("slope");
+    const auto setel = [&](const std::string& target, const std::string& value) {
+        return call("kavreno_model", Json{{"action", "set"}, {"target", target}, {"value", value}});
+    };
+    const std::string piezo = "materials.1.piezo: outside the allowed range 0\u2013100.";
+    for (const char* v : {"1e19", "101", "-1"}) EXPECT_EQ(setel("materials.1.piezo", v), gagal(piezo)) << v;
+    ASSERT_EQ(setel("analysis.mode", "random").at("ok"), true);
+    EXPECT_EQ(setel("analysis.random.n_per", "0"),
+              gagal("Analysis: the number of surfaces per initiation point (n_per) of the random search must be at "
+                    "least 1."));
+    EXPECT_EQ(setel("analysis.random.seg", "0"),
+              gagal("Analysis: the segment length (seg) of the random search must be greater than 0."));
+    EXPECT_EQ(session.project()["analysis"]["random"]["n_per"], 10);
+    EXPECT_EQ(session.project()["materials"][0]["piezo"], 0);
+}
+
 // Headless, a search on a file of exactly the bytes Kavreno opens whose found surface is written
 // longer: the run tool answers the factor and, in its text and data, that the surface was not
 // written back; the project stays as it was.
