@@ -308,9 +308,9 @@ TEST_F(KasusPerintah, TheRuleInWordsAgainstTheCommands) {
              Session s;
              s.new_("slope");
              EXPECT_TRUE(s.command("set materials.1.name \"\"").ok);
-             return s.command("set materials.1.phi 90").text;
+             return s.command("set materials.1.piezo 2").text;
          },
-         "Materials:  friction angle must be 0\u201390\u00b0."},
+         "Materials:  uses piezometric surface 2, which is not defined in Water (at least two points)."},
         {"a lookup error is answered by the name of its own kind, \": \" and its message",
          [] {
              Session s;

@@ -165,10 +165,10 @@ TEST_F(Mcp, EditsOfAKindTheFileRefusesAreRefusedInWords) {
                        "materials.1.color: a colour \"#\" and six hexadecimal digits is required.");
     kasus.emplace_back(J(R"({"tool": "kavreno_model", "args": {"action": "edit", "target": "materials", "row": 2, "values": {"color": "blue"}}})"),
                        "materials.2.color: a colour \"#\" and six hexadecimal digits is required.");
-    // A whole number past 64 bits is out of range, whatever door gives it.
+    // A whole number past 64 bits is out of range, whatever door gives it: a row's field
+    // answers its own range.
     kasus.emplace_back(J(R"({"tool": "kavreno_model", "args": {"action": "set", "target": "materials.2.piezo", "value": "1e30"}})"),
-                       "materials.2.piezo: 1e+30 is out of range: a number from -9223372036854775808 to "
-                       "9223372036854775807 is required.");
+                       "materials.2.piezo: outside the allowed range 0\u2013100.");
     ASSERT_GE(kasus.size(), 5u);
     for (const auto& [c, kalimat] : kasus) {
         ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);

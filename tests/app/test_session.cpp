@@ -449,17 +449,11 @@ TEST(Session, AValueNoReportCouldReadIsRefusedAtTheEdit) {
         const char* perintah;
         const char* kalimat;
     } kasus[] = {
-        // Past what any reader takes as a whole number; the field takes any number below it
-        // (1.5 as much as 2), and the words say so.
-        {"set materials.1.piezo 1e30",
-         "materials.1.piezo: 1e+30 is out of range: a number from -9223372036854775808 to 9223372036854775807 "
-         "is required."},
-        {"set materials.1.piezo 1e19",
-         "materials.1.piezo: 1e+19 is out of range: a number from -9223372036854775808 to 9223372036854775807 "
-         "is required."},
-        {"set materials.1.piezo 9.3e18",
-         "materials.1.piezo: 9.3e+18 is out of range: a number from -9223372036854775808 to "
-         "9223372036854775807 is required."},
+        // Past what any reader takes as a whole number: a row's field answers its own range,
+        // a setting without one (a grid count) the range a whole number can hold.
+        {"set materials.1.piezo 1e30", "materials.1.piezo: outside the allowed range 0\u2013100."},
+        {"set materials.1.piezo 1e19", "materials.1.piezo: outside the allowed range 0\u2013100."},
+        {"set materials.1.piezo 9.3e18", "materials.1.piezo: outside the allowed range 0\u2013100."},
         {"set analysis.grid.nR 9.3e18",
          "analysis.grid.nR: 9.3e+18 is out of range: a number from -9223372036854775808 to "
          "9223372036854775807 is required."},

@@ -461,15 +461,15 @@ TEST(Run, SearchFailuresAndRefusals) {
               "The random search generated no admissible slip surface; widen the initiation and termination ranges or "
               "change the limits.");
 
-    // Counts below one make no surface, however far below; the check lets them through.
+    // Counts below one make no surface, however far below; the check names them and the run
+    // is refused in the same words.
     for (const double n : {0.0, 0.5, -5.0, -1e300}) {
         Json sedikit = dengan_mode(example_project(), "random");
         sedikit["analysis"]["random"]["n_init"] = n;
-        EXPECT_TRUE(issues(sedikit).empty()) << n;
-        EXPECT_EQ(pesan([&] { run(sedikit); }),
-                  "The random search generated no admissible slip surface; widen the initiation and termination "
-                  "ranges or change the limits.")
-            << n;
+        const std::string kalimat =
+            "Analysis: the number of initiation points (n_init) of the random search must be at least 1.";
+        EXPECT_EQ(issues(sedikit), std::vector<std::string>{kalimat}) << n;
+        EXPECT_EQ(pesan([&] { run(sedikit); }), kalimat) << n;
     }
 
     Json acak = dengan_mode(example_project(), "random");
