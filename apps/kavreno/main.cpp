@@ -8,6 +8,7 @@
 #include "ui/steps/galeri_langkah.hpp"
 
 int main(int argc, char** argv) {
+    kavreno::app::pasang_pesan_qt();
     // The window road takes the project and example of the parsed options.
     kavreno::cli::atur_jalan_jendela([](int n, char** v, const kavreno::cli::Opsi& opsi) {
         return kavreno::ui::jalan_jendela(n, v, opsi);

@@ -13,4 +13,12 @@ void _qt_app();
 // test that carries Qt and exports reports.
 void daftar_pengekspor_qt();
 
+// Sends Qt's own messages to the program's log instead of the console, in every mode: its
+// debug, information and warning words are the library's, not the program's, and a user
+// at the console (or a client reading standard error) is not to meet them. Critical and
+// fatal messages are logged and still written to standard error, as they come before a
+// failure or an abort and are what is needed to tell why the process ended. Done first
+// in main, before anything of Qt has run.
+void pasang_pesan_qt();
+
 }  // namespace kavreno::app

@@ -13,9 +13,11 @@
 #include "project/folder_uji.hpp"
 #include "project/hitung/result_tables.hpp"
 #include "project/core/teks_angka.hpp"
+#include "project/pengguna/logging_setup.hpp"
 
 #include <QCoreApplication>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -644,6 +646,30 @@ TEST(QtApp, KeepsAPlatformAlreadyChosen) {
     EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "minimal");
     ASSERT_NE(QCoreApplication::instance(), nullptr);
     app::_qt_app();  // a second call makes nothing new
+}
+
+// Qt's warnings go to the log alone; a critical message is logged and still written to
+// standard error, where it tells why a process that then fails did so.
+TEST(PesanQt, WarningsGoToTheLogAndCriticalMessagesAlsoToStandardError) {
+    const std::optional<std::string> log = project::log_file_path();
+    ASSERT_TRUE(log.has_value());
+    const std::string berkas_err = *log + ".stderr";
+    const int fd = ::open(berkas_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const int fd_lama = ::dup(2);
+    ASSERT_GE(fd_lama, 0);
+    ::dup2(fd, 2);
+    app::pasang_pesan_qt();
+    qWarning("a library warning");
+    qCritical("a library failure");
+    qInstallMessageHandler(nullptr);
+    ::dup2(fd_lama, 2);
+    ::close(fd_lama);
+    ::close(fd);
+    EXPECT_EQ(test::baca_teks(berkas_err), "a library failure\n");
+    const std::string isi = test::baca_teks(*log);
+    EXPECT_NE(isi.find("  WARNING kavreno.qt: a library warning\n"), std::string::npos) << isi;
+    EXPECT_NE(isi.find("  CRITICAL kavreno.qt: a library failure\n"), std::string::npos) << isi;
 }
 
 }  // namespace

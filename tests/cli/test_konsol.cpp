@@ -8,6 +8,7 @@
 #include "project/core/proyek.hpp"
 #include "project/hitung/batch.hpp"
 #include "project/hitung/hitung.hpp"
+#include "project/pengguna/logging_setup.hpp"
 #include "app/laporan_tulis.hpp"
 #include "laporan/laporan.hpp"
 #include "laporan/laporan_data.hpp"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 using namespace kavreno;
@@ -642,6 +644,73 @@ TEST_F(Konsol, ModesWithoutQtLoadNoQt) {
     EXPECT_NE(pustaka({"--script", "s.txt"}).find("libQt6Gui"), std::string::npos);
     EXPECT_NE(baca(jalur("out")).find("> help\n"), std::string::npos);
     EXPECT_NE(riwayat().find("\"cmd\": \"help\""), std::string::npos);  // into the test's own history
+}
+
+// The library's own warnings (a picture drawn off-screen, an export without a runtime folder)
+// are not the program's words: in every console mode that carries Qt they go to the log, and
+// standard error stays empty, as standard output stays pure JSON-RPC for an MCP client.
+TEST_F(Konsol, QtsOwnWarningsGoToTheLogNotTheConsole) {
+    // No runtime folder and the off-screen platform, for this test alone.
+    struct Lingkungan {
+        std::vector<std::pair<std::string, std::optional<std::string>>> lama;
+        void atur(const char* nama, const char* nilai) {
+            const char* v = std::getenv(nama);
+            lama.emplace_back(nama, v ? std::optional<std::string>(v) : std::nullopt);
+            if (nilai) ::setenv(nama, nilai, 1);
+            else ::unsetenv(nama);
+        }
+        ~Lingkungan() {
+            for (const auto& [n, v] : lama)
+                if (v) ::setenv(n.c_str(), v->c_str(), 1);
+                else ::unsetenv(n.c_str());
+        }
+    } lingkungan;
+    lingkungan.atur("XDG_RUNTIME_DIR", nullptr);
+    lingkungan.atur("QT_QPA_PLATFORM", "offscreen");
+    const std::optional<std::string> log = project::log_file_path();
+    ASSERT_TRUE(log.has_value());
+    const std::vector<std::string> perintah = {"new slope", "picture add", "export r.pdf"};
+    std::string skrip, mcp =
+        R"({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {"protocolVersion": "2025-06-18", )"
+        R"("capabilities": {}, "clientInfo": {"name": "t", "version": "1"}}})" "\n"
+        R"({"jsonrpc": "2.0", "method": "notifications/initialized"})" "\n";
+    for (std::size_t i = 0; i < perintah.size(); ++i) {
+        skrip += perintah[i] + "\n";
+        mcp += R"({"jsonrpc": "2.0", "id": )" + std::to_string(i + 1) +
+               R"(, "method": "tools/call", "params": {"name": "kavreno_command", "arguments": {"command": ")" +
+               perintah[i] + "\"}}}\n";
+    }
+    tulis(jalur("s.txt"), skrip);
+    struct Kasus {
+        std::vector<std::string> args;
+        std::string masukan;
+    };
+    const std::vector<Kasus> kasus = {{{"--script", "s.txt"}, ""}, {{"--shell"}, skrip}, {{"--mcp"}, mcp}};
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(k.args.front());
+        std::filesystem::remove(jalur("r.pdf"));
+        const std::string sebelum = std::filesystem::exists(*log) ? baca(*log) : std::string();
+        const Hasil h = jalan(k.args, k.masukan);
+        EXPECT_EQ(h.kode, 0) << h.out;
+        EXPECT_TRUE(std::filesystem::exists(jalur("r.pdf")));
+        EXPECT_EQ(h.err, "");
+        if (k.args.front() == "--mcp") {
+            std::size_t awal = 0, baris = 0;
+            for (std::size_t lf; (lf = h.out.find('\n', awal)) != std::string::npos; awal = lf + 1, ++baris) {
+                project::Json d;
+                EXPECT_NO_THROW(d = project::Json::parse(h.out.substr(awal, lf - awal))) << h.out;
+                EXPECT_EQ(d.value("jsonrpc", ""), "2.0");
+            }
+            EXPECT_EQ(awal, h.out.size());
+            EXPECT_EQ(baris, perintah.size() + 1);
+        }
+        const std::string isi = std::filesystem::exists(*log) ? baca(*log) : std::string();
+        ASSERT_GE(isi.size(), sebelum.size());
+        const std::string baru = isi.substr(sebelum.size());
+        EXPECT_NE(baru.find("WARNING kavreno.qt: This plugin does not support propagateSizeHints()\n"), std::string::npos)
+            << baru;
+        EXPECT_NE(baru.find("WARNING kavreno.qt: QStandardPaths: XDG_RUNTIME_DIR not set"), std::string::npos) << baru;
+    }
 }
 
 // Without the window executable beside it the console program still runs its own modes, and

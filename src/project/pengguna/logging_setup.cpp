@@ -252,6 +252,57 @@ void Logger::log(Tingkat t, std::string_view pesan, std::exception_ptr galat) co
     }
 }
 
+namespace {
+
+// The log file of records meant for it alone while setup_logging has opened none; it
+// never reports its own failures on standard error, which these records must not reach.
+std::shared_ptr<Penangan>& penangan_berkas_sendiri() {
+    static auto* p = new std::shared_ptr<Penangan>;
+    return *p;
+}
+
+std::shared_ptr<Penangan> penangan_berkas(Tingkat t) {
+    Akar& a = akar();
+    std::lock_guard<std::mutex> g(a.m);
+    if (static_cast<int>(t) < static_cast<int>(a.level)) return nullptr;
+    std::shared_ptr<Penangan>& sendiri = penangan_berkas_sendiri();
+    if (a.penangan)
+        for (const auto& h : *a.penangan)
+            if (dynamic_cast<PenanganPutar*>(h.get())) {
+                // One handler writes the file, so a rollover is never missed by another.
+                if (sendiri) std::exchange(sendiri, nullptr)->tutup();
+                return h;
+            }
+    if (!sendiri) {
+        const std::optional<std::string> path = log_file_path();
+        if (!path) return nullptr;
+        OpsiLog opsi;
+        opsi.fd_stderr = -1;
+        sendiri = std::make_shared<PenanganPutar>(*path, opsi);
+    }
+    return sendiri;
+}
+
+}  // namespace
+
+void Logger::log_berkas(Tingkat t, std::string_view pesan) const noexcept {
+    try {
+        const std::shared_ptr<Penangan> h = penangan_berkas(t);
+        if (!h) return;
+        timespec ts {};
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        RekamanLog r;
+        r.detik = ts.tv_sec;
+        r.nanodetik = static_cast<std::int32_t>(ts.tv_nsec);
+        r.tingkat = t;
+        r.nama = nama_;
+        r.pesan = std::string(pesan);
+        h->tulis(format_rekaman(r) + "\n");
+    } catch (...) {
+        // Logging never disturbs the code that logs.
+    }
+}
+
 Logger logger_kavreno() { return Logger("kavreno"); }
 
 std::optional<std::string> log_dir() {

@@ -54,6 +54,10 @@ public:
     void critical(std::string_view pesan, std::exception_ptr galat = nullptr) const noexcept {
         log(Tingkat::Critical, pesan, galat);
     }
+    // A record for the log file only, never for standard error: a library's own words,
+    // there for whoever looks into a fault, not for the user. Before setup_logging has
+    // opened a log file, the file is opened here on first use; the root's level holds.
+    void log_berkas(Tingkat t, std::string_view pesan) const noexcept;
 
 private:
     std::string nama_;

@@ -233,3 +233,22 @@ TEST_F(Log, WithoutAnyHandlerTheRootLoggerStaysAsItWas) {
     logger_kavreno().info("moved");
     EXPECT_EQ(tanpa_waktu(baca(jalur("stderr2"))), std::vector<std::string>{"  INFO    kavreno: moved"});
 }
+
+// Records for the file alone (a library's own words) are written to the log file whether or
+// not the log was set up, never to standard error, and the root's level still holds.
+TEST_F(Log, FileOnlyRecordsNeverReachStandardError) {
+    const Logger qt("kavreno.qt");
+    qt.log_berkas(Tingkat::Warning, "before the set-up");
+    EXPECT_EQ(tanpa_waktu(baca(log_data("kavreno.log"))).back(), "  WARNING kavreno.qt: before the set-up");
+    const int err = stderr_uji("stderr");
+    setup_logging(Tingkat::Info, {1'000'000, 5, err});
+    qt.log_berkas(Tingkat::Warning, "after the set-up");
+    qt.log_berkas(Tingkat::Debug, "below the level");
+    logger_kavreno().info("ours");
+    const std::vector<std::string> baris = tanpa_waktu(baca(log_data("kavreno.log")));
+    ASSERT_GE(baris.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(baris.end() - 3, baris.end()),
+              (std::vector<std::string>{"  WARNING kavreno.qt: before the set-up", "  WARNING kavreno.qt: after the set-up",
+                                        "  INFO    kavreno: ours"}));
+    EXPECT_EQ(tanpa_waktu(baca(jalur("stderr"))), std::vector<std::string>{"  INFO    kavreno: ours"});
+}
