@@ -11,6 +11,7 @@
 #include "project/hitung/result_tables.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
@@ -36,7 +37,17 @@ void buat_induk(const std::string& path) {
     if (induk.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(induk, ec);
-    if (ec) throw galat_os(ec.value(), induk.string());
+    if (!ec) return;
+    // A file standing where a folder must be made is said as the writers say it.
+    // (a file in a folder's place is "File exists" to the folder maker).
+    const OsError gagal = galat_os(ec.value() == EEXIST ? ENOTDIR : ec.value(), induk.string());
+    const std::optional<OsError> kalimat = _folder_error(path, gagal);
+    if (!kalimat) throw gagal;
+    try {
+        throw gagal;
+    } catch (...) {
+        std::throw_with_nested(*kalimat);
+    }
 }
 
 }  // namespace
