@@ -274,6 +274,9 @@ TEST_F(Mcp, AWriterSaysWhatStandsInTheWayOfItsFolder) {
     const std::string proc = std::string("The folder /proc cannot be written (") +
                              (::geteuid() == 0 ? "it takes no new files" : "Permission denied") +
                              "). Choose another folder.";
+    const std::string sub_proc = std::string("The folder /proc/kavreno-sub cannot be made (") +
+                                 (::geteuid() == 0 ? "the folder above it takes no new folders" : "Permission denied") +
+                                 "). Choose another folder.";
     const struct {
         std::string path;
         bool export_saja;  // export makes missing folders: only save meets a missing one
@@ -286,6 +289,7 @@ TEST_F(Mcp, AWriterSaysWhatStandsInTheWayOfItsFolder) {
         {berkas + "/r.html", true, "NotADirectoryError", bukan},
         {berkas + "/a/r.html", true, "NotADirectoryError", di_bawah},
         {"/proc/r.html", true, "PermissionError", proc},
+        {"/proc/kavreno-sub/r.html", true, "PermissionError", sub_proc},
     };
     for (const auto& k : kasus) {
         if (k.export_saja) {
