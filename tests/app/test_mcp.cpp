@@ -266,7 +266,7 @@ TEST_F(Mcp, AWriterSaysWhatStandsInTheWayOfItsFolder) {
     const std::string berkas = (dir / "f").string();
     tulis(berkas, "keep");
     const std::string bukan = berkas + " is a file, not a folder. Choose another folder.";
-    const std::string di_bawah = "The folder " + berkas + "/a cannot be made: " + berkas +
+    const std::string di_bawah = "The folder " + berkas + "/a cannot exist: " + berkas +
                                  " is a file, not a folder. Choose another folder.";
     const std::string hilang = "The folder " + (dir / "no").string() + " does not exist.";
     // The superuser passes the permission check, and the system's own folder then refuses

@@ -258,7 +258,7 @@ std::optional<OsError> _folder_error(std::string_view target, const OsError& fai
         const std::string apa = j.berkas ? " is a file, not a folder." : " is not a folder.";
         if (j.bagian == folder) return OsError(OsError::Kind::NotFound, ENOTDIR, j.bagian + apa + " Choose another folder.");
         return OsError(OsError::Kind::NotFound, ENOTDIR,
-                       "The folder " + folder + " cannot be made: " + j.bagian + apa + " Choose another folder.");
+                       "The folder " + folder + " cannot exist: " + j.bagian + apa + " Choose another folder.");
     }
     if (failure.kind() == OsError::Kind::NotFound && j.hasil == JalanFolder::Hasil::Hilang)
         return OsError(OsError::Kind::NotFound, failure.errnum(), "The folder " + folder + " does not exist.");
