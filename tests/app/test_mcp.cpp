@@ -270,10 +270,8 @@ TEST_F(Mcp, AWriterSaysWhatStandsInTheWayOfItsFolder) {
                                  " is a file, not a folder. Choose another folder.";
     const std::string hilang = "The folder " + (dir / "no").string() + " does not exist.";
     // The superuser passes the permission check, and the system's own folder then refuses
-    // the new file itself.
-    const std::string proc = std::string("The folder /proc cannot be written (") +
-                             (::geteuid() == 0 ? "it takes no new files" : "Permission denied") +
-                             "). Choose another folder.";
+    // the new file itself, saying it does not exist: refused as any folder that takes no file.
+    const std::string proc = "The folder /proc cannot be written. Choose another folder.";
     const std::string sub_proc = std::string("The folder /proc/kavreno-sub cannot be made (") +
                                  (::geteuid() == 0 ? "the folder above it takes no new folders" : "Permission denied") +
                                  "). Choose another folder.";

@@ -262,22 +262,15 @@ std::optional<OsError> _folder_error(std::string_view target, const OsError& fai
     }
     if (failure.kind() == OsError::Kind::NotFound && j.hasil == JalanFolder::Hasil::Hilang)
         return OsError(OsError::Kind::NotFound, failure.errnum(), "The folder " + folder + " does not exist.");
-    // The folder is there (or cannot be looked at) and refused the new file.
+    // The folder is there (or cannot be looked at) and refused the new file. A folder the
+    // system keeps for itself (such as /proc) answers that the new file does not exist, which
+    // would say the opposite of what is so: it is refused like any folder that takes no file.
     int e = failure.errnum();
-    std::string sebab;
-    if (failure.kind() == OsError::Kind::AccessDenied && e != 0) {
-        sebab = uraian_errno(e);
-    } else if (struct statvfs fs {}; ::statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) {
-        e = EROFS;
-        sebab = uraian_errno(e);
-    } else {
-        // A folder the system keeps for itself (such as /proc) answers that the new file
-        // does not exist, which would say the opposite of what is so.
-        e = 0;
-        sebab = "it takes no new files";
+    if (failure.kind() != OsError::Kind::AccessDenied || e == 0) {
+        struct statvfs fs {};
+        e = ::statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0 ? EROFS : 0;
     }
-    return OsError(OsError::Kind::AccessDenied, e,
-                   "The folder " + folder + " cannot be written (" + sebab + "). Choose another folder.");
+    return OsError(OsError::Kind::AccessDenied, e, "The folder " + folder + " cannot be written. Choose another folder.");
 }
 
 unsigned umask_proses() noexcept {

@@ -87,7 +87,7 @@ TEST(Galat, OsErrorsAndFolderSentences) {
     e = _folder_error("sub/./slope.kvrno", galat_os(EACCES, "t"));
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->kind(), OsError::Kind::AccessDenied);
-    EXPECT_EQ(std::string(e->what()), "The folder " + cwd + "/sub cannot be written (Permission denied). Choose another folder.");
+    EXPECT_EQ(std::string(e->what()), "The folder " + cwd + "/sub cannot be written. Choose another folder.");
     EXPECT_FALSE(_folder_error("slope.kvrno", galat_os(ENOSPC, "t")).has_value());
     EXPECT_FALSE(_folder_error("slope.kvrno", galat_os(EIO, "t")).has_value());
 }
@@ -152,7 +152,7 @@ TEST_F(TulisAman, ReadOnlyFolderKeepsTheOldFile) {
         FAIL();
     } catch (const OsError& e) {
         EXPECT_EQ(e.kind(), OsError::Kind::AccessDenied);
-        EXPECT_EQ(std::string(e.what()), "The folder " + dir.string() + " cannot be written (Permission denied). Choose another folder.");
+        EXPECT_EQ(std::string(e.what()), "The folder " + dir.string() + " cannot be written. Choose another folder.");
     }
     ::chmod(dir.c_str(), 0755);
     EXPECT_EQ(baca(p), "old");
@@ -275,7 +275,7 @@ TEST_F(TulisAmanOrangLain, AFolderThisUserMayNotWriteKeepsTheOldFile) {
     });
     ::chmod(dir.c_str(), 0777);
     EXPECT_EQ(h.kode, 0) << h.kata;
-    EXPECT_EQ(h.kata, "The folder " + dir.string() + " cannot be written (Permission denied). Choose another folder.");
+    EXPECT_EQ(h.kata, "The folder " + dir.string() + " cannot be written. Choose another folder.");
     EXPECT_EQ(baca(p), "old");
     EXPECT_EQ(isi_folder(), std::vector<std::string>{"slope.kvrno"});
 }
