@@ -11,6 +11,8 @@
 #include "project/hitung/result_tables.hpp"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -27,6 +29,11 @@ const std::set<std::string>& LAPORAN() {
     return t;
 }
 
+std::string sebab_os(int e) {
+    const char* s = ::strerrordesc_np(e);
+    return s ? s : "error " + std::to_string(e);
+}
+
 // Creates the missing folders above a target with the ordinary mode (the umask
 // applies), as any program does for a file the user names.
 void buat_induk(const std::string& path) {
@@ -36,7 +43,30 @@ void buat_induk(const std::string& path) {
     if (induk.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(induk, ec);
-    if (ec) throw galat_os(ec.value(), induk.string());
+    if (!ec) return;
+    const int e = ec.value();
+    // A file standing where a folder must be made is said as the writers say it (a file in
+    // a folder's place is "File exists" to the folder maker).
+    const OsError gagal = galat_os(e == EEXIST ? ENOTDIR : e, induk.string());
+    std::optional<OsError> kalimat;
+    if (e == EEXIST || e == ENOTDIR) {
+        kalimat = _folder_error(path, gagal);
+    } else if (e == EACCES || e == EPERM || e == EROFS) {
+        kalimat = OsError(gagal.kind(), e, "The folder " + folder_absolut(path) + " cannot be made (" +
+                                               sebab_os(e) + "). Choose another folder.");
+    } else if (e == ENOENT) {
+        // The folders above it are there (the maker made or found each one) and one of them
+        // refused the new folder: a folder the system keeps for itself, such as /proc.
+        kalimat = OsError(OsError::Kind::AccessDenied, 0,
+                          "The folder " + folder_absolut(path) +
+                              " cannot be made (the folder above it takes no new folders). Choose another folder.");
+    }
+    if (!kalimat) throw gagal;
+    try {
+        throw gagal;
+    } catch (...) {
+        std::throw_with_nested(*kalimat);
+    }
 }
 
 }  // namespace

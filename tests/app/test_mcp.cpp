@@ -259,6 +259,51 @@ TEST_F(Mcp, OperatingSystemErrorsAreAnsweredUnderTheirKind) {
     for (const std::string& t : {baca_saja, laporan}) EXPECT_EQ(baca(t), "{}");
 }
 
+// A target whose folder is missing, lies under a file, or exists but takes no file: each
+// door says which, under the kind its cause names, and nothing is made anywhere.
+TEST_F(Mcp, AWriterSaysWhatStandsInTheWayOfItsFolder) {
+    ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+    const std::string berkas = (dir / "f").string();
+    tulis(berkas, "keep");
+    const std::string bukan = berkas + " is a file, not a folder. Choose another folder.";
+    const std::string di_bawah = "The folder " + berkas + "/a cannot exist: " + berkas +
+                                 " is a file, not a folder. Choose another folder.";
+    const std::string hilang = "The folder " + (dir / "no").string() + " does not exist.";
+    // The superuser passes the permission check, and the system's own folder then refuses
+    // the new file itself, saying it does not exist: refused as any folder that takes no file.
+    const std::string proc = "The folder /proc cannot be written. Choose another folder.";
+    const std::string sub_proc = std::string("The folder /proc/kavreno-sub cannot be made (") +
+                                 (::geteuid() == 0 ? "the folder above it takes no new folders" : "Permission denied") +
+                                 "). Choose another folder.";
+    const struct {
+        std::string path;
+        bool export_saja;  // export makes missing folders: only save meets a missing one
+        std::string kind, sentence;
+    } kasus[] = {
+        {berkas + "/x.kvrno", false, "NotADirectoryError", bukan},
+        {berkas + "/a/x.kvrno", false, "NotADirectoryError", di_bawah},
+        {(dir / "no/x.kvrno").string(), false, "FileNotFoundError", hilang},
+        {"/proc/version.kvrno", false, "PermissionError", proc},
+        {berkas + "/r.html", true, "NotADirectoryError", bukan},
+        {berkas + "/a/r.html", true, "NotADirectoryError", di_bawah},
+        {"/proc/r.html", true, "PermissionError", proc},
+        {"/proc/kavreno-sub/r.html", true, "PermissionError", sub_proc},
+    };
+    for (const auto& k : kasus) {
+        if (k.export_saja) {
+            EXPECT_EQ(call("kavreno_export", Json{{"path", k.path}}), gagal(k.kind + ": " + k.sentence)) << k.path;
+            EXPECT_EQ(call("kavreno_command", Json{{"command", "export " + k.path}}), gagal(k.sentence)) << k.path;
+        } else {
+            EXPECT_EQ(call("kavreno_project", Json{{"action", "save"}, {"path", k.path}}),
+                      gagal(k.kind + ": " + k.sentence))
+                << k.path;
+            EXPECT_EQ(call("kavreno_command", Json{{"command", "save " + k.path}}), gagal(k.sentence)) << k.path;
+        }
+    }
+    EXPECT_EQ(baca(berkas), "keep");
+    EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
 // A path with a NUL, through the tools that take a path and through a command: refused in
 // words before the disk is touched.
 TEST_F(Mcp, ANulInAPathIsRefusedInWords) {

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,16 +215,62 @@ std::string folder_absolut(std::string_view target) {
     return out.empty() ? "/" : out;
 }
 
-std::optional<OsError> _folder_error(std::string_view target, const OsError& failure) {
-    switch (failure.kind()) {
-        case OsError::Kind::NotFound:
-            return OsError(OsError::Kind::NotFound, failure.errnum(),
-                           "The folder " + folder_absolut(target) + " does not exist.");
-        case OsError::Kind::AccessDenied:
-            return OsError(OsError::Kind::AccessDenied, failure.errnum(),
-                           "The folder " + folder_absolut(target) + " cannot be written. Choose another folder.");
-        default: return std::nullopt;
+namespace {
+
+// What stands in the way of a target's folder, found by walking its absolute path from the
+// root: the first part that is there but is not a folder, or the first part that is missing.
+struct JalanFolder {
+    enum class Hasil { Ada, Hilang, BukanFolder } hasil = Hasil::Ada;
+    std::string bagian;  // the part that is missing or not a folder
+    bool berkas = false;  // that part is a regular file
+};
+
+JalanFolder telusuri_folder(const std::string& folder) {
+    JalanFolder j;
+    std::string awal;
+    for (const auto& s : dasar::segmen_jalur(folder, false)) {
+        awal += "/" + s;
+        struct stat st {};
+        if (::stat(awal.c_str(), &st) != 0) {
+            // A part that cannot be looked at (no search permission) is left to the failure.
+            if (errno == ENOENT) j.hasil = JalanFolder::Hasil::Hilang;
+            j.bagian = awal;
+            return j;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            j.hasil = JalanFolder::Hasil::BukanFolder;
+            j.bagian = awal;
+            j.berkas = S_ISREG(st.st_mode);
+            return j;
+        }
     }
+    return j;
+}
+
+}  // namespace
+
+std::optional<OsError> _folder_error(std::string_view target, const OsError& failure) {
+    if (failure.kind() != OsError::Kind::NotFound && failure.kind() != OsError::Kind::AccessDenied)
+        return std::nullopt;
+    const std::string folder = folder_absolut(target);
+    const JalanFolder j = telusuri_folder(folder);
+    if (j.hasil == JalanFolder::Hasil::BukanFolder) {
+        const std::string apa = j.berkas ? " is a file, not a folder." : " is not a folder.";
+        if (j.bagian == folder) return OsError(OsError::Kind::NotFound, ENOTDIR, j.bagian + apa + " Choose another folder.");
+        return OsError(OsError::Kind::NotFound, ENOTDIR,
+                       "The folder " + folder + " cannot exist: " + j.bagian + apa + " Choose another folder.");
+    }
+    if (failure.kind() == OsError::Kind::NotFound && j.hasil == JalanFolder::Hasil::Hilang)
+        return OsError(OsError::Kind::NotFound, failure.errnum(), "The folder " + folder + " does not exist.");
+    // The folder is there (or cannot be looked at) and refused the new file. A folder the
+    // system keeps for itself (such as /proc) answers that the new file does not exist, which
+    // would say the opposite of what is so: it is refused like any folder that takes no file.
+    int e = failure.errnum();
+    if (failure.kind() != OsError::Kind::AccessDenied || e == 0) {
+        struct statvfs fs {};
+        e = ::statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0 ? EROFS : 0;
+    }
+    return OsError(OsError::Kind::AccessDenied, e, "The folder " + folder + " cannot be written. Choose another folder.");
 }
 
 unsigned umask_proses() noexcept {
