@@ -32,11 +32,10 @@ std::pair<double, std::size_t> puncak_tanah(const Json& p) {
 
 }  // namespace
 
-// A polygon interface with coordinates of any finite size gives the section that the band
-// (+-10,000,000 m over the model width) holds of it, whichever door brings it in: an edit in
-// the command language or a file that is opened. Coordinates up to 1e300 and beyond 1e305
-// alike: the largest ones overflowed the geometry library and left the ground flat at 0.
-TEST_F(Pita, APolygonOfAnySizeGivesTheBandsClipAtEveryDoor) {
+// A polygon interface crossing the band gives the section that the band (+-10,000,000 m
+// over the model width) holds of it, whichever door brings it in: an edit in the command
+// language or a file that is opened. (Points beyond 1e15 m are refused; see below.)
+TEST_F(Pita, APolygonCrossingTheBandGivesTheBandsClipAtEveryDoor) {
     struct Kasus {
         const char* titik;
         std::string tanah;  // the ground of the section
