@@ -203,6 +203,27 @@ TEST_F(Mcp, BaseLayersBeyondTheReachAreRefusedInWords) {
     }
 }
 
+// A polygon point of a base-box project beyond the reach likewise, and one just inside it
+// is taken.
+TEST_F(Mcp, BaseBoxPolygonPointsBeyondTheReachAreRefusedInWords) {
+    const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold; bring it nearer.";
+    const std::pair<const char*, std::string> kasus[] = {
+        {"edit region.1 2 x=1e300", "Geometry: point 2 of region 1 (x = 1e+300, y = 8.0)" + jauh},
+        {"edit region.1 2 y=1e300", "Geometry: point 2 of region 1 (x = 50.0, y = 1e+300)" + jauh},
+        {"edit region.1 3 y=-1e300", "Geometry: point 3 of region 1 (x = 50.0, y = -1e+300)" + jauh},
+    };
+    for (const auto& [baris, kalimat] : kasus) {
+        ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+        ASSERT_EQ(call("kavreno_command", J(R"({"command": "layer add 4"})")).at("ok"), true);
+        const Json sebelum = session.project();
+        EXPECT_EQ(call("kavreno_command", Json{{"command", baris}}), gagal(kalimat)) << baris;
+        EXPECT_EQ(session.project(), sebelum) << baris;
+    }
+    const Json dekat = call("kavreno_command", J(R"({"command": "edit region.1 2 x=999999999999990"})"));
+    EXPECT_EQ(dekat.at("ok"), true) << dekat;
+    EXPECT_EQ(session.project()["regions"][0]["points"][1][0], 999999999999990.0);
+}
+
 TEST_F(Mcp, RefusalsAreSentencesWithoutTheNameOfTheirKind) {
     // A second stage's value of the wrong kind is refused at open with its key path, and the
     // history holds no kind's name for it.

@@ -32,29 +32,16 @@ std::pair<double, std::size_t> puncak_tanah(const Json& p) {
 
 }  // namespace
 
-// A polygon interface with coordinates of any finite size gives the section that the band
-// (+-10,000,000 m over the model width) holds of it, whichever door brings it in: an edit in
-// the command language or a file that is opened. Coordinates up to 1e300 and beyond 1e305
-// alike: the largest ones overflowed the geometry library and left the ground flat at 0.
-TEST_F(Pita, APolygonOfAnySizeGivesTheBandsClipAtEveryDoor) {
-    const std::string pita = "[[0.0,0.0],[0.0,10000000.0],[40.0,10000000.0]]";
-    const std::string lima = "[[0.0,5.0],[40.0,5.0]]";
+// A polygon interface crossing the band gives the section that the band (+-10,000,000 m
+// over the model width) holds of it, whichever door brings it in: an edit in the command
+// language or a file that is opened. (Points beyond 1e15 m are refused; see below.)
+TEST_F(Pita, APolygonCrossingTheBandGivesTheBandsClipAtEveryDoor) {
     struct Kasus {
         const char* titik;
         std::string tanah;  // the ground of the section
         double atas;        // the highest point of its soil
     };
     const Kasus kasus[] = {
-        // A peak above the band: the ground runs along its top edge.
-        {"0,0;20,1e100;40,0", pita, 1e7},
-        {"0,0;20,1e305;40,0", pita, 1e7},
-        {"0,0;20,1e308;40,0", pita, 1e7},
-        // A trough far below a block: the block's top is the ground.
-        {"0,0;20,-1e308;40,0;40,5;0,5", lima, 5.0},
-        // A slab from far left or right: the model width holds its top.
-        {"0,0;1e305,0;1e305,5;0,5", lima, 5.0},
-        {"-1e308,0;1e308,0;1e308,5;-1e308,5", lima, 5.0},
-        {"0,0;1e305,0;1e305,1e305;0,5", "[[0.0,5.0],[40.0,45.0]]", 45.0},
         // A ring crossing the band, and an ordinary one: as the library clips them.
         {"0,0;20,2e7;40,0",
          "[[0.0,0.0],[10.0,9999996.0],[10.0,10000000.0],[30.0,10000000.0],[30.0,9999996.0],[40.0,0.0]]", 1e7},
@@ -386,6 +373,111 @@ TEST_F(Pita, AFileWithABaseBoxBeyondTheReachKeepsItsSection) {
         Session u;
         ASSERT_TRUE(u.command("open " + berkas).ok);
         EXPECT_EQ(u.project()["geometry"], t.project()["geometry"]) << k.nama;
+        std::filesystem::remove(berkas);
+    }
+}
+
+// A point of a base-box project's polygon beyond 1e15 m gives no section either: the edit is
+// refused with the finding that names the region and the point, at the console whichever
+// command brings it, and the ground stays the slope's. Such a point was taken with no word,
+// and at y = 1e300 the ground rose to it and the factor changed.
+TEST_F(Pita, ABaseBoxPolygonPointBeyondTheReachIsRefusedAndLeavesTheGround) {
+    const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold; bring it nearer.";
+    const std::pair<const char*, std::string> kasus[] = {
+        {"edit region.1 2 x=1e300", "Geometry: point 2 of region 1 (x = 1e+300, y = 8.0)" + jauh},
+        {"edit region.1 2 y=1e300", "Geometry: point 2 of region 1 (x = 50.0, y = 1e+300)" + jauh},
+        {"edit region.1 3 y=-1e300", "Geometry: point 3 of region 1 (x = 50.0, y = -1e+300)" + jauh},
+        {"set regions.1.points.2.1 2e15", "Geometry: point 2 of region 1 (x = 2000000000000000.0, y = 8.0)" + jauh},
+        {"add regions points=\"0,-1;1e16,-1;0,-2\" material=",
+         "Geometry: point 2 of region 2 (x = 1e+16, y = -1.0)" + jauh},
+    };
+    for (const auto& [baris, kata] : kasus) {
+        Session s;
+        s.new_("slope");
+        ASSERT_TRUE(s.command("layer add 4").ok);
+        ASSERT_EQ(s.project()["regions"][0]["points"][1], Json::parse("[50.0, 8.0]")) << s.project()["regions"];
+        const Json sebelum = s.project();
+        // A new polygon takes the soil of the first.
+        const std::string b = std::string(baris) + (std::string(baris).back() == '='
+                                                         ? sebelum["regions"][0]["material"].get<std::string>()
+                                                         : std::string());
+        const Reply r = s.command(b);
+        EXPECT_FALSE(r.ok) << baris;
+        EXPECT_NE(r.text.find(kata), std::string::npos) << baris << ": " << r.text;
+        EXPECT_EQ(s.project(), sebelum) << baris;
+        EXPECT_EQ(s.command("check").text, "Ready to run.") << baris;
+    }
+    // Polygons reaching beyond the reach in any direction, on the plain new project.
+    for (const char* titik : {"0,0;20,1e100;40,0", "0,0;20,1e308;40,0", "0,0;20,-1e308;40,0;40,5;0,5",
+                              "0,0;1e305,0;1e305,5;0,5", "-1e308,0;1e308,0;1e308,5;-1e308,5"}) {
+        Session s;
+        s.new_();
+        test::jalan(s, {"add regions points=\"10,0;10,1;20,1;20,0\""});
+        const Json sebelum = s.project();
+        const Reply r = s.command(std::string("set region.1 \"") + titik + "\"");
+        EXPECT_FALSE(r.ok) << titik;
+        EXPECT_EQ(r.text.rfind("Geometry: point ", 0), 0u) << titik << ": " << r.text;
+        EXPECT_NE(r.text.find(" of region 1 ("), std::string::npos) << titik << ": " << r.text;
+        EXPECT_EQ(s.project(), sebelum) << titik;
+    }
+    // Just inside the reach: taken.
+    Session s;
+    s.new_("slope");
+    ASSERT_TRUE(s.command("layer add 4").ok);
+    const Reply r = s.command("edit region.1 2 x=999999999999990");
+    EXPECT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(s.project()["regions"][0]["points"][1][0], 999999999999990.0);
+}
+
+// A file with such a point, or with its only polygon wholly beyond the reach, opens with the
+// section it stored, told at the open and named by the checks; the run is refused in the
+// same words and a save writes the file back as it was. The polygon wholly beyond refused
+// the whole file.
+TEST_F(Pita, AFileWithAPolygonPointBeyondTheReachKeepsItsSection) {
+    const auto folder = std::filesystem::temp_directory_path();
+    Session s;
+    s.new_("slope");
+    ASSERT_TRUE(s.command("layer add 4").ok);
+    struct Kasus {
+        const char* nama;
+        std::function<void(Json&)> ubah;
+        const char* kata;
+    };
+    const Kasus kasus[] = {
+        {"kavreno_pita_titik.kvrno", [](Json& p) { p["regions"][0]["points"][1][1] = 1e300; },
+         "Geometry: point 2 of region 1 (x = 50.0, y = 1e+300) lies beyond"},
+        {"kavreno_pita_region.kvrno",
+         [](Json& p) {
+             Json& r = p["regions"];
+             r.erase(r.begin() + 1, r.end());
+             for (Json& t : r[0]["points"]) t[0] = t[0].get<double>() + 2e15;
+         },
+         "Geometry: point 1 of region 1 (x = 2000000000000025.0, y = 8.0) lies beyond"},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = s.project();
+        k.ubah(p);
+        const std::string berkas = (folder / k.nama).string();
+        {
+            std::ofstream f(berkas, std::ios::binary);
+            f << p.dump();
+        }
+        Session t;
+        const Reply o = t.command("open " + berkas);
+        ASSERT_TRUE(o.ok) << o.text;
+        EXPECT_NE(o.text.find("was not rebuilt from its base layers"), std::string::npos) << o.text;
+        EXPECT_NE(o.text.find(k.kata), std::string::npos) << o.text;
+        EXPECT_EQ(t.project()["geometry"], p["geometry"]) << k.nama;
+        EXPECT_EQ(t.project()["regions"], p["regions"]) << k.nama;
+        EXPECT_NE(t.command("check").text.find(k.kata), std::string::npos) << k.nama;
+        const Reply r = t.command("run");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.text.find(k.kata), std::string::npos) << r.text;
+        ASSERT_TRUE(t.command("save " + berkas).ok);
+        std::ifstream f(berkas, std::ios::binary);
+        const Json disimpan = Json::parse(f);
+        EXPECT_EQ(disimpan["geometry"], p["geometry"]) << k.nama;
+        EXPECT_EQ(disimpan["regions"], p["regions"]) << k.nama;
         std::filesystem::remove(berkas);
     }
 }

@@ -378,6 +378,15 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
          "required)."},
         // Finite, but out of all measure: a ground point at 1e308 under a second stage's
         // embankment, which the geometry library cannot build.
+        // A base-box section with a polygon point beyond 1e15 m: no section is built of it.
+        {"titik_region_jauh",
+         dengan([](Json& p) {
+             project::ke_kotak(p);
+             project::susun_geometri(p);
+             p["regions"][0]["points"][1][1] = 1e300;
+         }),
+         "Geometry: point 2 of region 1 (x = 50.0, y = 1e+300) lies beyond \u00b11e15 m, farther out than the "
+         "section can hold; bring it nearer."},
         {"ground_1e308",
          dengan([](Json& p) {
              p["geometry"]["interfaces"][0]["points"][1][1] = 1e308;

@@ -240,9 +240,43 @@ std::optional<AngkaKotak> angka_kotak(const Json& p) {
 
 bool dalam(double v, double batas) { return std::fabs(v) <= batas; }
 
+// The first point of each polygon interface of a base-box project with a finite coordinate
+// beyond JANGKAUAN: the union with the box would fail or lose it, so such a polygon gives no
+// section either. Coordinates that are no finite numbers have findings of their own.
+struct TitikJauh {
+    std::size_t region, titik;
+    double x, y;
+};
+
+std::vector<TitikJauh> titik_region_jauh(const Json& p) {
+    std::vector<TitikJauh> out;
+    if (!ada_dasar(p)) return out;
+    const Json* regs = cari(p, "regions");
+    if (!regs || !regs->is_array()) return out;
+    const auto hingga = [](const Json& v) {
+        return v.is_number() && !v.is_boolean() && std::isfinite(v.get<double>());
+    };
+    for (std::size_t b = 0; b < regs->size(); ++b) {
+        const Json& r = (*regs)[b];
+        const Json* titik = r.is_object() ? cari(r, "points") : nullptr;
+        if (!titik || !titik->is_array()) continue;
+        for (std::size_t i = 0; i < titik->size(); ++i) {
+            const Json& t = (*titik)[i];
+            if (!t.is_array() || t.size() < 2 || !hingga(t[0]) || !hingga(t[1])) continue;
+            const double x = t[0].get<double>(), y = t[1].get<double>();
+            if (!dalam(x, JANGKAUAN) || !dalam(y, JANGKAUAN)) {
+                out.push_back({b, i, x, y});
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool kotak_terjangkau(const Json& p) {
+    if (!titik_region_jauh(p).empty()) return false;
     const std::optional<AngkaKotak> a = angka_kotak(p);
     if (!a) return true;
     if (!dalam(a->z0, JANGKAUAN) || !dalam(a->x_min, JANGKAUAN) || !dalam(a->x_max, JANGKAUAN)) return false;
@@ -250,11 +284,19 @@ bool kotak_terjangkau(const Json& p) {
 }
 
 std::vector<std::string> temuan_kotak_pita(const Json& p) {
-    const std::optional<AngkaKotak> a = angka_kotak(p);
-    if (!a) return {};
-    std::vector<std::string> out;
     static_assert(JANGKAUAN == 1e15, "the words below name the reach");
     const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold";
+    std::vector<std::string> out;
+    const auto titik_jauh = [&] {
+        for (const TitikJauh& t : titik_region_jauh(p))
+            out.push_back("Geometry: point " + teks_uint(t.titik + 1) + " of region " + teks_uint(t.region + 1) +
+                          " (x = " + teks_angka(t.x) + ", y = " + teks_angka(t.y) + ")" + jauh + "; bring it nearer.");
+    };
+    const std::optional<AngkaKotak> a = angka_kotak(p);
+    if (!a) {
+        titik_jauh();
+        return out;
+    }
     if (!dalam(a->x_min, JANGKAUAN) || !dalam(a->x_max, JANGKAUAN))
         out.push_back("Geometry: the model width of the base layers (x_min = " + teks_angka(a->x_min) +
                       ", x_max = " + teks_angka(a->x_max) + ")" + jauh + "; bring the model edges nearer.");
@@ -269,6 +311,7 @@ std::vector<std::string> temuan_kotak_pita(const Json& p) {
                 break;
             }
     }
+    titik_jauh();
     if (!out.empty()) return out;
     // Within reach, but above or below the height the section keeps of every soil body.
     const double bawah = a->z.empty() ? a->z0 : a->z.back();

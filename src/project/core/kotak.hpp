@@ -26,13 +26,14 @@ bool ada_dasar(const Json& project);
 
 // Whether the numbers of a base box lie within the reach of coordinates that the geometry
 // library can work with (JANGKAUAN): its top, every elevation its layers reach down to and
-// the model edges. False only for a base-box project whose inputs are finite numbers and one
-// of those lies beyond (a layer of 1e307 m, edges at 2e15 m); such a box is no section, and
-// the rebuild leaves the derived keys as they stand rather than make a ground of it.
+// the model edges, and every point of its polygon interfaces. False only for a base-box
+// project where one of those is a finite number beyond (a layer of 1e307 m, edges at 2e15 m,
+// a polygon point at x = 1e300); such a box is no section, and the rebuild leaves the derived
+// keys as they stand rather than make a ground of it.
 bool kotak_terjangkau(const Json& project);
 
 // The "Geometry: " findings of a base box that kotak_terjangkau refuses, each in words that
-// name the number, and of one that lies wholly beyond the height the section keeps
+// name the number (and, for a polygon point, the region and the point), and of one that lies wholly beyond the height the section keeps
 // (TINGGI_PITA), which would leave the section without its soil. Empty for the
 // free-interface form and for a box whose numbers are no finite numbers (those have findings
 // of their own).

@@ -792,11 +792,12 @@ TEST(Dokumen, AnImportOfADrawingBeyondTheBandSaysItWasClipped) {
     EXPECT_EQ(w.proyek_terbuka(), vorher);
 }
 
-// A project whose polygon interface and background drawing reach far beyond the band of
-// +-10,000,000 m opens in the window to the band's clip of its soil (the ground along the
-// band's top edge, not flat at 0), and the drawing is drawn within the band: the guide's
-// far point made no stray line across the model.
-TEST(Dokumen, AProjectBeyondTheBandOpensToTheBandsClipAndIsDrawnWithinIt) {
+// A base-box project whose polygon interface reaches beyond 1e15 m opens in the window with
+// the section its file stored and the note that names the point (the ground is never rebuilt
+// from such a polygon), and a background drawing reaching far beyond the band of
+// +-10,000,000 m is drawn within the band: the guide's far point made no stray line across
+// the model.
+TEST(Dokumen, AProjectBeyondTheBandOpensWithItsSectionAndIsDrawnWithinIt) {
     RumahUji rumah;
     Jawaban j;
     MainWindow w;
@@ -808,11 +809,11 @@ TEST(Dokumen, AProjectBeyondTheBandOpensToTheBandsClipAndIsDrawnWithinIt) {
     const std::string berkas = rumah.jalur("peak.kvrno");
     tulis(berkas, p.dump());
     w.open_project(berkas);
-    // The stored flat ground does not follow from the soil: rebuilt, and the note says so.
     ASSERT_EQ(j.info.size(), 1u);
-    EXPECT_TRUE(j.info[0].contains(QStringLiteral("was rebuilt from them")));
-    EXPECT_EQ(w.proyek_terbuka()["geometry"]["interfaces"][0]["points"].dump(),
-              "[[0.0,0.0],[0.0,10000000.0],[40.0,10000000.0]]");
+    EXPECT_TRUE(j.info[0].contains(QStringLiteral("was not rebuilt from its base layers"))) << j.info[0].toStdString();
+    EXPECT_TRUE(j.info[0].contains(QStringLiteral("point 2 of region 1 (x = 20.0, y = 1e+305) lies beyond")))
+        << j.info[0].toStdString();
+    EXPECT_EQ(w.proyek_terbuka()["geometry"]["interfaces"], p["geometry"]["interfaces"]);
     const QGraphicsPathItem* panduan = nullptr;
     for (QGraphicsItem* it : intip(w).view->scene()->items())
         if (auto* j = dynamic_cast<QGraphicsPathItem*>(it); j && j->pen().style() == Qt::DashLine &&

@@ -445,6 +445,24 @@ TEST(McpJendela, BaseLayersBeyondTheReachAndTheDerivedBottomAsItIs) {
     EXPECT_EQ(w.proyek_terbuka()["geometry"], sebelum["geometry"]);
 }
 
+// A polygon point of the base box beyond the reach, through the window's commit likewise.
+TEST(McpJendela, APolygonPointBeyondTheReachIsRefusedInWords) {
+    MainWindow w;
+    const Json sebelum = w.proyek_terbuka();
+    const std::string n = std::to_string(sebelum["regions"].size() + 1);
+    const std::string baris = "add regions points=\"10,0;1e300,-1;20,-2\" material=" +
+                              sebelum["materials"][0]["id"].get<std::string>();
+    const Json f = intip(w)._mcp_alat("kavreno_command", Json{{"command", baris}}, 0);
+    ASSERT_EQ(f["ok"], false) << f.dump();
+    EXPECT_EQ(f["error"].get<std::string>().rfind("Geometry: point 2 of region " + n +
+                                                      " (x = 1e+300, y = -1.0) lies beyond \u00b11e15 m",
+                                                  0),
+              0u)
+        << f.dump();
+    EXPECT_EQ(w.proyek_terbuka(), sebelum);
+    EXPECT_TRUE(intip(w).undo_stack.empty());
+}
+
 TEST(McpJendela, AChangeTheCommitWouldDropIsRefusedWithWhatToDo) {
     MainWindow w;  // a new project: a base box whose ground is rebuilt at every commit
     const Json sebelum = w.proyek_terbuka();
