@@ -321,6 +321,39 @@ TEST_F(Pita, ABaseBoxBeyondTheReachIsRefusedAndLeavesTheGround) {
     }
 }
 
+namespace {
+
+// A file holding the project p, beyond the reach by a value the finding `kata` names: it opens
+// with the section it stored, told at the open and named by the checks; the run is refused
+// in the same words and a save writes its geometry and polygons back as they were.
+void buka_jauh(const Json& p, const std::string& berkas, const std::string& kata) {
+    {
+        std::ofstream f(berkas, std::ios::binary);
+        f << p.dump();
+    }
+    Session t;
+    const Reply o = t.command("open " + berkas);
+    ASSERT_TRUE(o.ok) << o.text;
+    EXPECT_NE(o.text.find("was not rebuilt from its base layers"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find(kata), std::string::npos) << o.text;
+    EXPECT_EQ(o.text.find("did not follow"), std::string::npos) << o.text;
+    EXPECT_EQ(t.project()["geometry"], p["geometry"]) << berkas;
+    EXPECT_EQ(t.project()["regions"], p["regions"]) << berkas;
+    EXPECT_NE(t.command("check").text.find(kata), std::string::npos) << berkas;
+    const Reply r = t.command("run");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.text.find(kata), std::string::npos) << r.text;
+    ASSERT_TRUE(t.command("save " + berkas).ok);
+    std::ifstream f(berkas, std::ios::binary);
+    const Json disimpan = Json::parse(f);
+    EXPECT_EQ(disimpan["geometry"], p["geometry"]) << berkas;
+    EXPECT_EQ(disimpan["regions"], p["regions"]) << berkas;
+    f.close();
+    std::filesystem::remove(berkas);
+}
+
+}  // namespace
+
 // A file whose base box lies beyond the reach opens with the section it stored, told at the
 // open and named by the checks, and the run is refused in the same words; a save writes the
 // file's numbers back as they were. A box with its polygons wholly beyond 1e15 m ran on a
@@ -351,29 +384,7 @@ TEST_F(Pita, AFileWithABaseBoxBeyondTheReachKeepsItsSection) {
     for (const Kasus& k : kasus) {
         Json p = s.project();
         k.ubah(p);
-        const std::string berkas = (folder / k.nama).string();
-        {
-            std::ofstream f(berkas, std::ios::binary);
-            f << p.dump();
-        }
-        Session t;
-        const Reply o = t.command("open " + berkas);
-        ASSERT_TRUE(o.ok) << o.text;
-        EXPECT_NE(o.text.find("was not rebuilt from its base layers"), std::string::npos) << o.text;
-        EXPECT_NE(o.text.find(k.kata), std::string::npos) << o.text;
-        EXPECT_EQ(o.text.find("did not follow"), std::string::npos) << o.text;
-        EXPECT_EQ(t.project()["geometry"]["interfaces"], p["geometry"]["interfaces"]) << k.nama;
-        EXPECT_EQ(t.project()["geometry"]["bottom"], p["geometry"]["bottom"]) << k.nama;
-        const Reply c = t.command("check");
-        EXPECT_NE(c.text.find(k.kata), std::string::npos) << c.text;
-        const Reply r = t.command("run");
-        EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.text.find(k.kata), std::string::npos) << r.text;
-        ASSERT_TRUE(t.command("save " + berkas).ok);
-        Session u;
-        ASSERT_TRUE(u.command("open " + berkas).ok);
-        EXPECT_EQ(u.project()["geometry"], t.project()["geometry"]) << k.nama;
-        std::filesystem::remove(berkas);
+        buka_jauh(p, (folder / k.nama).string(), k.kata);
     }
 }
 
@@ -457,27 +468,6 @@ TEST_F(Pita, AFileWithAPolygonPointBeyondTheReachKeepsItsSection) {
     for (const Kasus& k : kasus) {
         Json p = s.project();
         k.ubah(p);
-        const std::string berkas = (folder / k.nama).string();
-        {
-            std::ofstream f(berkas, std::ios::binary);
-            f << p.dump();
-        }
-        Session t;
-        const Reply o = t.command("open " + berkas);
-        ASSERT_TRUE(o.ok) << o.text;
-        EXPECT_NE(o.text.find("was not rebuilt from its base layers"), std::string::npos) << o.text;
-        EXPECT_NE(o.text.find(k.kata), std::string::npos) << o.text;
-        EXPECT_EQ(t.project()["geometry"], p["geometry"]) << k.nama;
-        EXPECT_EQ(t.project()["regions"], p["regions"]) << k.nama;
-        EXPECT_NE(t.command("check").text.find(k.kata), std::string::npos) << k.nama;
-        const Reply r = t.command("run");
-        EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.text.find(k.kata), std::string::npos) << r.text;
-        ASSERT_TRUE(t.command("save " + berkas).ok);
-        std::ifstream f(berkas, std::ios::binary);
-        const Json disimpan = Json::parse(f);
-        EXPECT_EQ(disimpan["geometry"], p["geometry"]) << k.nama;
-        EXPECT_EQ(disimpan["regions"], p["regions"]) << k.nama;
-        std::filesystem::remove(berkas);
+        buka_jauh(p, (folder / k.nama).string(), k.kata);
     }
 }

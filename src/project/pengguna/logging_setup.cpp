@@ -232,18 +232,28 @@ std::string rincian_galat(std::exception_ptr e) {
     return out;
 }
 
+namespace {
+
+// A record of this moment, of logger `nama`, at level t.
+RekamanLog rekaman_kini(Tingkat t, const std::string& nama, std::string_view pesan) {
+    timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    RekamanLog r;
+    r.detik = ts.tv_sec;
+    r.nanodetik = static_cast<std::int32_t>(ts.tv_nsec);
+    r.tingkat = t;
+    r.nama = nama;
+    r.pesan = std::string(pesan);
+    return r;
+}
+
+}  // namespace
+
 void Logger::log(Tingkat t, std::string_view pesan, std::exception_ptr galat) const noexcept {
     try {
         const auto penangan = penangan_untuk(t);
         if (!penangan) return;
-        timespec ts {};
-        ::clock_gettime(CLOCK_REALTIME, &ts);
-        RekamanLog r;
-        r.detik = ts.tv_sec;
-        r.nanodetik = static_cast<std::int32_t>(ts.tv_nsec);
-        r.tingkat = t;
-        r.nama = nama_;
-        r.pesan = std::string(pesan);
+        RekamanLog r = rekaman_kini(t, nama_, pesan);
         r.rincian = rincian_galat(galat);
         const std::string baris = format_rekaman(r) + "\n";
         for (const auto& h : *penangan) h->tulis(baris);
@@ -289,15 +299,7 @@ void Logger::log_berkas(Tingkat t, std::string_view pesan) const noexcept {
     try {
         const std::shared_ptr<Penangan> h = penangan_berkas(t);
         if (!h) return;
-        timespec ts {};
-        ::clock_gettime(CLOCK_REALTIME, &ts);
-        RekamanLog r;
-        r.detik = ts.tv_sec;
-        r.nanodetik = static_cast<std::int32_t>(ts.tv_nsec);
-        r.tingkat = t;
-        r.nama = nama_;
-        r.pesan = std::string(pesan);
-        h->tulis(format_rekaman(r) + "\n");
+        h->tulis(format_rekaman(rekaman_kini(t, nama_, pesan)) + "\n");
     } catch (...) {
         // Logging never disturbs the code that logs.
     }
