@@ -89,33 +89,6 @@ constexpr int PARAGRAF_PANJANG = 4096;
 // the layout's rounding, never a glyph.
 constexpr double SELA_TEPI = 0.5;
 
-// Whether the character opens an opportunity to break a line where a run may end: a space
-// that breaks (not a no-break space) or a zero-width space already there.
-bool memutus(QChar c) {
-    const char16_t u = c.unicode();
-    if (u == PUTUS_KATA) return true;
-    if (u == u'\u00A0' || u == u'\u2007' || u == u'\u202F') return false;
-    return c.isSpace();
-}
-
-// Whether a break may stand before position i of s, whose previous character is `sebelum`:
-// not inside a surrogate pair, not before a mark (which belongs to the letter before it),
-// not next to a zero-width joiner.
-bool boleh_sebelum(const QString& s, qsizetype i, char16_t sebelum) {
-    const QChar c = s[i];
-    if (c.isLowSurrogate() || c.unicode() == ZWJ || sebelum == ZWJ) return false;
-    char32_t kode = c.unicode();
-    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) kode = QChar::surrogateToUcs4(c, s[i + 1]);
-    switch (QChar::category(kode)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // Whether the text may hold a run of more than n characters: a run of more than n bytes
 // without an ASCII space (a character takes at least one byte).
 bool mungkin_panjang(const std::string& t, int n) {
@@ -147,6 +120,33 @@ bool runtun_tak_muat(const Laporan& report, const std::string& title) {
 }
 
 }  // namespace
+
+// Whether the character opens an opportunity to break a line where a run may end: a space
+// that breaks (not a no-break space) or a zero-width space already there.
+bool memutus(QChar c) {
+    const char16_t u = c.unicode();
+    if (u == PUTUS_KATA) return true;
+    if (u == u'\u00A0' || u == u'\u2007' || u == u'\u202F') return false;
+    return c.isSpace();
+}
+
+// Whether a break may stand before position i of s, whose previous character is `sebelum`:
+// not inside a surrogate pair, not before a mark (which belongs to the letter before it),
+// not next to a zero-width joiner.
+bool boleh_sebelum(const QString& s, qsizetype i, char16_t sebelum) {
+    const QChar c = s[i];
+    if (c.isLowSurrogate() || c.unicode() == ZWJ || sebelum == ZWJ) return false;
+    char32_t kode = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) kode = QChar::surrogateToUcs4(c, s[i + 1]);
+    switch (QChar::category(kode)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return false;
+    default:
+        return true;
+    }
+}
 
 std::string _putus_kata(const std::string& teks, int n) {
     if (n < 1 || !mungkin_panjang(teks, n)) return teks;

@@ -6,6 +6,8 @@
 #include "laporan/laporan_data.hpp"
 #include "laporan/laporan_html.hpp"
 
+#include <QString>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +66,13 @@ void _tanpa_margin_ekor(QTextDocument& doc);
 // The break put into a word too wide for its line: a zero-width space, which the layout may
 // break a line at and which prints nothing.
 inline constexpr char16_t PUTUS_KATA = u'\u200B';
+// Whether the character opens an opportunity to break a line where a run may end: a space
+// that breaks (not a no-break space) or a zero-width space already there.
+bool memutus(QChar c);
+// Whether a break may stand before position i of s, whose previous character is `sebelum`:
+// not inside a surrogate pair, not before a mark (which belongs to the letter before it),
+// not next to a zero-width joiner. The same rule serves the window's views.
+bool boleh_sebelum(const QString& s, qsizetype i, char16_t sebelum);
 // The text with a zero-width space put into each run of more than `n` characters without a
 // break opportunity (a breaking space or a zero-width space), every `n` characters; never
 // inside a surrogate pair, before a mark or next to a zero-width joiner. A text without such

@@ -1,5 +1,6 @@
 #include "ui/bound/teks_putus.hpp"
 
+#include "laporan_pdf/laporan_pdf.hpp"
 #include "project/core/teks_angka.hpp"
 
 #include <QPlainTextEdit>
@@ -9,37 +10,10 @@
 
 namespace kavreno::ui {
 
+using app::boleh_sebelum;
+using app::memutus;
+
 namespace {
-
-constexpr char16_t ZWJ = u'\u200D';
-
-// Whether the character opens an opportunity to break a line where a run may end: a space
-// that breaks (not a no-break space) or a zero-width space already there.
-bool memutus(QChar c) {
-    const char16_t u = c.unicode();
-    if (u == PUTUS_TAMPIL) return true;
-    if (u == u'\u00A0' || u == u'\u2007' || u == u'\u202F') return false;
-    return c.isSpace();
-}
-
-// Whether a break may stand before position i of s, whose previous character is `sebelum`:
-// not inside a surrogate pair, not before a mark (which belongs to the letter before it),
-// not next to a zero-width joiner.
-bool boleh_sebelum(const QString& s, qsizetype i, char16_t sebelum) {
-    const QChar c = s[i];
-    if (c.isLowSurrogate() || c.unicode() == ZWJ || sebelum == ZWJ) return false;
-    char32_t kode = c.unicode();
-    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-        kode = QChar::surrogateToUcs4(c, s[i + 1]);
-    switch (QChar::category(kode)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return false;
-    default:
-        return true;
-    }
-}
 
 bool mulai_dengan(const QString& s, qsizetype i, QLatin1StringView kata) {
     return s.size() - i >= kata.size() && QStringView(s).mid(i, kata.size()).compare(kata, Qt::CaseInsensitive) == 0;

@@ -15,7 +15,7 @@ namespace kavreno::ui {
 
 // The break added for display: a zero-width space, which Qt's layout may break a line at
 // and which shows nothing.
-inline constexpr char16_t PUTUS_TAMPIL = u'\u200B';
+inline constexpr char16_t PUTUS_TAMPIL = u'\u200B';  // as the PDF's own break
 // The longest run of text characters without a break opportunity that a view is given.
 inline constexpr int RUNTUN_TERPANJANG = 32;
 
