@@ -8,6 +8,8 @@
 #include "ui/steps/galeri_langkah.hpp"
 
 int main(int argc, char** argv) {
+    // The check whether Qt's platform starts runs as this program; it ends here.
+    if (const std::optional<int> uji = kavreno::app::pasang_uji_platform_qt(argc, argv)) return *uji;
     kavreno::app::pasang_pesan_qt();
     // The window road takes the project and example of the parsed options.
     kavreno::cli::atur_jalan_jendela([](int n, char** v, const kavreno::cli::Opsi& opsi) {

@@ -142,6 +142,9 @@ std::string Session::export_(const std::string& path, bool semua, const std::vec
     // A format this program cannot write is refused as the other formats are, before any
     // folder is made.
     if (ext == ".pdf" && !penulis_pdf()) throw CommandError(std::string(KALIMAT_TANPA_PDF));
+    // Nor is a report made where Qt's platform cannot start: refused before any folder is
+    // made, or any stage analysed for a report of every stage.
+    if (laporan) siapkan_aplikasi();
     // The folders come before the contents are read: a results file asked for before any
     // analysis, or an unknown report option, is refused with its folders made.
     buat_induk(path);
@@ -151,7 +154,6 @@ std::string Session::export_(const std::string& path, bool semua, const std::vec
     if (antarmuka) {
         ekspor(project(), path);
     } else if (laporan) {
-        siapkan_aplikasi();
         ekspor_laporan(project(), result ? *result : Json(), path, bagian);
     } else if (ext == ".json") {
         tulis_aman(path, json_hasil(*h));

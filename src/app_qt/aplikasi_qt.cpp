@@ -1,23 +1,43 @@
 #include "aplikasi_qt.hpp"
 
 #include "app/pengekspor.hpp"
+#include "app/session.hpp"
+#include "cli_dasar/entry.hpp"
 #include "laporan_pdf/laporan_pdf.hpp"
 #include "project/pengguna/logging_setup.hpp"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+extern char** environ;
 
 namespace kavreno::app {
 
 namespace {
+
+// Set while the window's application object is being made.
+constinit std::atomic<bool> akhir_tanpa_platform{false};
 
 void pesan_qt(QtMsgType jenis, const QMessageLogContext& konteks, const QString& pesan) {
     try {
@@ -35,6 +55,12 @@ void pesan_qt(QtMsgType jenis, const QMessageLogContext& konteks, const QString&
             case QtFatalMsg: t = project::Tingkat::Critical; break;
         }
         project::Logger("kavreno.qt").log_berkas(t, baris);
+        if (jenis == QtFatalMsg && akhir_tanpa_platform.load()) {
+            // Qt's words advise reinstalling; the user's display is what is missing.
+            const std::string kalimat = std::string(cli::KALIMAT_JENDELA_TANPA_PLATFORM) + "\n";
+            (void)!::write(2, kalimat.data(), kalimat.size());
+            ::_exit(2);
+        }
         if (jenis == QtCriticalMsg || jenis == QtFatalMsg) {
             baris += "\n";
             (void)!::write(2, baris.data(), baris.size());
@@ -44,13 +70,175 @@ void pesan_qt(QtMsgType jenis, const QMessageLogContext& konteks, const QString&
     }
 }
 
+// Set by a program whose own executable answers the platform check.
+constinit std::atomic<bool> uji_terpasang{false};
+
+// How long a platform may take to start in the check before it counts as one that cannot:
+// a display behind a connection that never answers would otherwise hold the session.
+constexpr std::chrono::seconds BATAS_UJI{30};
+
+// Qt's messages in the checking process: written for the parent to log, and a fatal one
+// (no platform could start) ends the process with a status at once instead of abort(),
+// so that no core file or crash report is left for an expected outcome.
+void pesan_uji(QtMsgType jenis, const QMessageLogContext& konteks, const QString& pesan) {
+    const QByteArray isi = pesan.toUtf8();
+    std::string baris(isi.constData(), static_cast<std::size_t>(isi.size()));
+    if (konteks.category && std::string_view(konteks.category) != "default")
+        baris = std::string(konteks.category) + ": " + baris;
+    baris += "\n";
+    (void)!::write(2, baris.data(), baris.size());
+    if (jenis == QtFatalMsg) ::_exit(3);
+}
+
+int jalankan_uji() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const rlimit tanpa_inti{0, 0};
+    ::setrlimit(RLIMIT_CORE, &tanpa_inti);
+    qInstallMessageHandler(&pesan_uji);
+    static int argc = 1;
+    static char nama[] = "kavreno";
+    static char* argv[] = {nama, nullptr};
+    // The platform starts in the constructor; nothing else of Qt is needed.
+    new QGuiApplication(argc, argv);
+    ::_exit(0);
+}
+
+// The outcome of the check: whether the platform started, and what Qt said on the way.
+struct HasilUji {
+    bool mulai = false;
+    std::string kata;
+};
+
+// Tries the platform in a process of this program: the application's constructor ends the
+// process by abort() when no platform plugin starts, and that is the only sure answer to
+// whether one does (a named display may refuse the connection or its authorisation, a
+// plugin may lack a library), so it is asked where failing costs nothing.
+HasilUji uji_platform() {
+    HasilUji h;
+    int pipa[2];
+    if (::pipe2(pipa, O_CLOEXEC) != 0)
+        throw CommandError(std::string("Pictures and reports cannot be drawn now: the check that Qt's platform starts "
+                                       "could not run (") +
+                           std::strerror(errno) + "). Try again.");
+    posix_spawn_file_actions_t fa;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    // Never standard output: the MCP server speaks its protocol there.
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, pipa[1], 2);
+    sigset_t kosong, bawaan;
+    sigemptyset(&kosong);
+    sigemptyset(&bawaan);
+    sigaddset(&bawaan, SIGPIPE);
+    sigaddset(&bawaan, SIGINT);
+    sigaddset(&bawaan, SIGTERM);
+    posix_spawnattr_setsigmask(&attr, &kosong);
+    posix_spawnattr_setsigdefault(&attr, &bawaan);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string nama = "/proc/self/exe";
+    std::string penanda(PENANDA_UJI_QT);
+    char* argv[] = {nama.data(), penanda.data(), nullptr};
+    pid_t pid = -1;
+    const int r = ::posix_spawn(&pid, "/proc/self/exe", &fa, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+    ::close(pipa[1]);
+    if (r != 0) {
+        ::close(pipa[0]);
+        throw CommandError(std::string("Pictures and reports cannot be drawn now: the check that Qt's platform starts "
+                                       "could not run (") +
+                           std::strerror(r) + "). Try again.");
+    }
+    // What Qt says until the process ends (its end closes the pipe), within the time allowed.
+    const auto ende = std::chrono::steady_clock::now() + BATAS_UJI;
+    bool terlambat = false;
+    char buf[4096];
+    while (true) {
+        const auto sisa = std::chrono::duration_cast<std::chrono::milliseconds>(ende - std::chrono::steady_clock::now());
+        if (sisa.count() <= 0) {
+            terlambat = true;
+            break;
+        }
+        pollfd p{pipa[0], POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(sisa.count()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            terlambat = true;
+            break;
+        }
+        const ssize_t k = ::read(pipa[0], buf, sizeof buf);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) break;
+        if (h.kata.size() < 65536) h.kata.append(buf, static_cast<std::size_t>(k));
+    }
+    ::close(pipa[0]);
+    if (terlambat) ::kill(pid, SIGKILL);
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    h.mulai = !terlambat && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    if (terlambat) h.kata += "The platform did not start within " + std::to_string(BATAS_UJI.count()) + " seconds.";
+    return h;
+}
+
+// Whether every entry of a platform list ("name:arguments;name...") is the off-screen
+// platform, which needs no display: then only a broken installation stops it.
+bool hanya_offscreen(std::string_view platform) {
+    bool ada = false;
+    while (true) {
+        const std::size_t titik_koma = platform.find(';');
+        std::string_view entri = platform.substr(0, titik_koma);
+        entri = entri.substr(0, entri.find(':'));
+        std::string nama;
+        for (char c : entri)
+            if (!std::isspace(static_cast<unsigned char>(c))) nama += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!nama.empty()) {
+            if (nama != "offscreen") return false;
+            ada = true;
+        }
+        if (titik_koma == std::string_view::npos) break;
+        platform.remove_prefix(titik_koma + 1);
+    }
+    return ada;
+}
+
 }  // namespace
 
 void pasang_pesan_qt() { qInstallMessageHandler(&pesan_qt); }
 
+void atur_akhir_tanpa_platform(bool nyala) { akhir_tanpa_platform.store(nyala); }
+
+std::optional<int> pasang_uji_platform_qt(int argc, char** argv) {
+    if (argc >= 2 && argv[1] != nullptr && argv[1] == PENANDA_UJI_QT) return jalankan_uji();
+    uji_terpasang.store(true);
+    return std::nullopt;
+}
+
+std::string kalimat_platform_qt(std::string_view platform) {
+    if (hanya_offscreen(platform))
+        return "Pictures and reports are drawn with Qt, and its offscreen platform (QT_QPA_PLATFORM=offscreen) cannot "
+               "start: this installation lacks its plugin. Install Kavreno again; nothing was changed.";
+    return "Pictures and reports are drawn with Qt, and the platform \"" + std::string(platform) +
+           "\" that QT_QPA_PLATFORM names cannot start here: its display cannot be reached, or Qt has no such "
+           "platform. Start Kavreno again with QT_QPA_PLATFORM=offscreen (or without QT_QPA_PLATFORM) to draw them "
+           "without a display; nothing was changed.";
+}
+
 void _qt_app() {
     if (QCoreApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (uji_terpasang.load()) {
+        // Asked again at every refusal, so that a display that comes back is used.
+        const HasilUji h = uji_platform();
+        if (!h.mulai) {
+            const char* platform = std::getenv("QT_QPA_PLATFORM");
+            project::Logger("kavreno.qt").log_berkas(project::Tingkat::Warning,
+                                                      "The Qt platform did not start: " + h.kata);
+            throw CommandError(kalimat_platform_qt(platform ? platform : "offscreen"));
+        }
+    }
     // The font folder of the Windows installation is only meaningful there; on other
     // systems Qt finds the fonts through fontconfig, and a Windows folder would hide them.
 #ifdef _WIN32

@@ -63,6 +63,14 @@ inline constexpr std::string_view KALIMAT_TANPA_LAYAR =
     "server.";
 std::optional<std::string> tanpa_layar(const char* platform, const char* display, const char* wayland);
 
+// The refusal of the window where Qt's platform cannot start although a display is named
+// (one that nobody serves, or a platform Qt does not have).
+inline constexpr std::string_view KALIMAT_JENDELA_TANPA_PLATFORM =
+    "The Kavreno window cannot start: Qt's platform (the one QT_QPA_PLATFORM names, else the system's display) "
+    "cannot start here: its display cannot be reached, or Qt has no such platform. Check DISPLAY, WAYLAND_DISPLAY "
+    "and QT_QPA_PLATFORM; without a display, use kavreno-cli --batch or --check-run to analyse projects, --script "
+    "or --shell for the Command Line, or --mcp for the MCP server.";
+
 // The modes of the command language, which exports reports and pictures through Qt: the
 // command file or shell (`perintah`) and the MCP server (`mcp`). Each gets the program's
 // arguments (and the parsed options) and returns the exit status. A program without the

@@ -624,6 +624,155 @@ TEST_F(Konsol, TheWindowWithoutADisplaySaysSo) {
     EXPECT_EQ(baca(jalur("out")), "");
 }
 
+namespace {
+
+// The environment of the programs a test starts, set for one test and restored after it.
+struct Lingkungan {
+    std::vector<std::pair<std::string, std::optional<std::string>>> lama;
+    void atur(const char* nama, const char* nilai) {
+        const char* v = std::getenv(nama);
+        lama.emplace_back(nama, v ? std::optional<std::string>(v) : std::nullopt);
+        if (nilai) ::setenv(nama, nilai, 1);
+        else ::unsetenv(nama);
+    }
+    ~Lingkungan() {
+        for (auto it = lama.rbegin(); it != lama.rend(); ++it)
+            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else ::unsetenv(it->first.c_str());
+    }
+};
+
+}  // namespace
+
+// A Qt platform the user set that cannot start here (a desktop's profile read over ssh): every
+// command that draws with Qt, at every console door, is refused in a sentence that names
+// QT_QPA_PLATFORM and what to do, nothing changes, no folder is made, and the session goes on
+// to save the unsaved work and answer every later request, where Qt would end it by abort().
+TEST_F(Konsol, AQtPlatformThatCannotStartRefusesDrawingAndTheSessionGoesOn) {
+    const std::string runtime = (dir / "runtime").string();
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    struct Platform {
+        const char* qpa;
+        const char* display;  // DISPLAY, none when null
+        const char* wayland;  // WAYLAND_DISPLAY, none when null
+    };
+    // X11 without a display, X11 with one that nobody serves, Wayland whose socket is not in
+    // the runtime folder, and a name no Qt has.
+    const std::vector<Platform> platform = {
+        {"xcb", nullptr, nullptr}, {"xcb", ":4093", nullptr}, {"wayland", nullptr, "wayland-93"}, {"nosuch", nullptr, nullptr}};
+    const std::vector<std::string> qt = {"picture add", "export r.pdf", "export r.docx", "export r.xlsx",
+                                         "export r.html", "export stages/all.pdf all=yes", "export r.png"};
+    const std::vector<std::string> awal = {"new slope", "set info.name \"Unsaved work\"", "stage add", "save before.kvrno"};
+    std::vector<std::string> perintah = awal;
+    perintah.insert(perintah.end(), qt.begin(), qt.end());
+    perintah.push_back("save after.kvrno");
+    std::string skrip;
+    for (const std::string& p : perintah) skrip += p + "\n";
+    tulis(jalur("s.txt"), skrip);
+    auto kalimat = [](const std::string& qpa) {
+        return "Pictures and reports are drawn with Qt, and the platform \"" + qpa +
+               "\" that QT_QPA_PLATFORM names cannot start here: its display cannot be reached, or Qt has no such "
+               "platform. Start Kavreno again with QT_QPA_PLATFORM=offscreen (or without QT_QPA_PLATFORM) to draw them "
+               "without a display; nothing was changed.";
+    };
+    auto mcp = [&] {
+        std::string m =
+            R"({"jsonrpc": "2.0", "id": 0, "method": "initialize", "params": {"protocolVersion": "2025-06-18", )"
+            R"("capabilities": {}, "clientInfo": {"name": "t", "version": "1"}}})" "\n"
+            R"({"jsonrpc": "2.0", "method": "notifications/initialized"})" "\n";
+        int id = 0;
+        auto panggil = [&](const std::string& tool, const project::Json& args) {
+            m += project::Json{{"jsonrpc", "2.0"}, {"id", ++id}, {"method", "tools/call"},
+                               {"params", {{"name", tool}, {"arguments", args}}}}
+                     .dump() +
+                 "\n";
+        };
+        for (const std::string& p : perintah) panggil("kavreno_command", {{"command", p}});
+        // The export tool's own door, a report and a picture.
+        panggil("kavreno_export", {{"path", "t.pdf"}});
+        panggil("kavreno_export", {{"path", "t.png"}});
+        panggil("kavreno_command", {{"command", "info"}});
+        return m;
+    };
+    struct Kasus {
+        Platform p;
+        std::vector<std::string> args;
+    };
+    std::vector<Kasus> kasus;
+    for (const Platform& p : platform) kasus.push_back({p, {"--script", "s.txt", "--keep-going"}});
+    kasus.push_back({platform[1], {"--shell"}});
+    kasus.push_back({platform[0], {"--mcp"}});
+    kasus.push_back({platform[2], {"--mcp"}});
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(std::string(k.p.qpa) + " DISPLAY=" + (k.p.display ? k.p.display : "-") + " " + k.args.front());
+        Lingkungan lingkungan;
+        lingkungan.atur("QT_QPA_PLATFORM", k.p.qpa);
+        lingkungan.atur("DISPLAY", k.p.display);
+        lingkungan.atur("WAYLAND_DISPLAY", k.p.wayland);
+        lingkungan.atur("XDG_RUNTIME_DIR", runtime.c_str());
+        for (const char* f : {"before.kvrno", "after.kvrno"}) std::filesystem::remove(jalur(f));
+        const bool server = k.args.front() == "--mcp";
+        const Hasil h = jalan(k.args, server ? mcp() : k.args.front() == "--shell" ? skrip : "");
+        const std::string tolak = kalimat(k.p.qpa);
+        EXPECT_EQ(h.err, "");
+        if (server) {
+            EXPECT_EQ(h.kode, 0);
+            std::vector<project::Json> jawab;
+            std::size_t mulai = 0;
+            for (std::size_t lf; (lf = h.out.find('\n', mulai)) != std::string::npos; mulai = lf + 1)
+                jawab.push_back(project::Json::parse(h.out.substr(mulai, lf - mulai)));
+            // Every request is answered: the commands, the two export calls and the info after them.
+            ASSERT_EQ(jawab.size(), 1 + perintah.size() + 3) << h.out;
+            for (std::size_t i = 1; i < jawab.size(); ++i) {
+                const project::Json r = project::Json::parse(jawab[i].at("result").at("content").at(0).at("text").get<std::string>());
+                const bool draws = (i > awal.size() && i <= awal.size() + qt.size()) || i == perintah.size() + 1 ||
+                                   i == perintah.size() + 2;
+                EXPECT_EQ(r.at("ok"), !draws) << r;
+                if (draws) {
+                    EXPECT_EQ(r.at("error"), tolak) << r;
+                }
+            }
+        } else {
+            EXPECT_EQ(h.kode, k.args.front() == "--shell" ? 0 : 1) << h.out;
+            std::size_t n = 0;
+            for (std::size_t at = 0; (at = h.out.find("! " + tolak + "\n", at)) != std::string::npos; ++at) ++n;
+            EXPECT_EQ(n, qt.size()) << h.out;
+            EXPECT_EQ(h.out.find("! ", h.out.find("> save after.kvrno")), std::string::npos) << h.out;
+        }
+        // The unsaved work is saved as it was before the refusals, and nothing else was written.
+        ASSERT_TRUE(std::filesystem::exists(jalur("after.kvrno"))) << h.out;
+        EXPECT_EQ(baca(jalur("after.kvrno")), baca(jalur("before.kvrno")));
+        EXPECT_NE(baca(jalur("after.kvrno")).find("\"Unsaved work\""), std::string::npos);
+        for (const char* f : {"r.pdf", "r.docx", "r.xlsx", "r.html", "r.png", "stages", "t.pdf", "t.png"})
+            EXPECT_FALSE(std::filesystem::exists(jalur(f))) << f;
+    }
+}
+
+// A display that is named but nobody serves, or a platform Qt does not have: the window is
+// refused in a sentence with exit status 2, where Qt would end it by abort() with its advice
+// to reinstall.
+TEST_F(Konsol, TheWindowWhosePlatformCannotStartSaysSo) {
+    struct Kasus {
+        const char* qpa;
+        const char* display;
+    };
+    for (const Kasus& k : {Kasus{nullptr, ":4093"}, Kasus{"xcb", ":4093"}, Kasus{"nosuch", nullptr}}) {
+        SCOPED_TRACE(std::string(k.qpa ? k.qpa : "-") + " DISPLAY=" + (k.display ? k.display : "-"));
+        Lingkungan lingkungan;
+        lingkungan.atur("QT_QPA_PLATFORM", k.qpa);
+        lingkungan.atur("DISPLAY", k.display);
+        lingkungan.atur("WAYLAND_DISPLAY", nullptr);
+        const std::string cmd = "cd '" + dir.string() + "' && ulimit -c 0 && TMPDIR='" + dir.string() +
+                                "' KAVRENO_UJI_RIWAYAT=1 '" + KAVRENO_CLI + "' --example slope < /dev/null > out 2> err";
+        const int st = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 2);
+        EXPECT_EQ(baca(jalur("err")), std::string(cli::KALIMAT_JENDELA_TANPA_PLATFORM) + "\n");
+        EXPECT_EQ(baca(jalur("out")), "");
+    }
+}
+
 // The modes without Qt start without loading it; the command language still reaches it
 // through the window executable, which runs in the console program's place.
 TEST_F(Konsol, ModesWithoutQtLoadNoQt) {
@@ -651,20 +800,7 @@ TEST_F(Konsol, ModesWithoutQtLoadNoQt) {
 // standard error stays empty, as standard output stays pure JSON-RPC for an MCP client.
 TEST_F(Konsol, QtsOwnWarningsGoToTheLogNotTheConsole) {
     // No runtime folder and the off-screen platform, for this test alone.
-    struct Lingkungan {
-        std::vector<std::pair<std::string, std::optional<std::string>>> lama;
-        void atur(const char* nama, const char* nilai) {
-            const char* v = std::getenv(nama);
-            lama.emplace_back(nama, v ? std::optional<std::string>(v) : std::nullopt);
-            if (nilai) ::setenv(nama, nilai, 1);
-            else ::unsetenv(nama);
-        }
-        ~Lingkungan() {
-            for (const auto& [n, v] : lama)
-                if (v) ::setenv(n.c_str(), v->c_str(), 1);
-                else ::unsetenv(n.c_str());
-        }
-    } lingkungan;
+    Lingkungan lingkungan;
     lingkungan.atur("XDG_RUNTIME_DIR", nullptr);
     lingkungan.atur("QT_QPA_PLATFORM", "offscreen");
     const std::optional<std::string> log = project::log_file_path();

@@ -2,6 +2,7 @@
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/tampilan.hpp"
 
+#include "app_qt/aplikasi_qt.hpp"
 #include "dasar/errors.hpp"
 #include "project/pengguna/logging_setup.hpp"
 #include "project/pengguna/pengaturan.hpp"
@@ -93,7 +94,10 @@ int jalan_jendela(int argc, char** argv, const OpsiJendela& opsi) {
     // The application object keeps a reference to argc for its whole life.
     static int argc_app;
     argc_app = argc;
+    // A named display that nobody serves is met only here, in the application's constructor.
+    app::atur_akhir_tanpa_platform(true);
     QApplication* app = create_app(argc_app, argv);
+    app::atur_akhir_tanpa_platform(false);
     if (auto* k = dynamic_cast<AplikasiKavreno*>(app)) k->pengait = pengait;
     QSplashScreen* splash = show_splash(app);
     std::unique_ptr<MainWindow> win = buka_jendela(opsi, splash);

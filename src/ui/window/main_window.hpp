@@ -338,9 +338,10 @@ private:
     // when there is none or `save_as` is set; none when the dialog was cancelled.
     std::optional<std::string> _target_simpan(bool save_as);
     // Writes the project to target and makes it the current file. A refusal of the writer
-    // goes into `galat` when one is given (a tool call answers it in words), else into the
-    // warning box. Whether it was written.
-    bool _simpan_ke(const std::string& target, std::string* galat = nullptr);
+    // goes into `galat` when one is given (a tool call answers it in words; with `jenis`
+    // under the name of its kind first, as the MCP server answers a tool's operating-system
+    // error), else into the warning box. Whether it was written.
+    bool _simpan_ke(const std::string& target, std::string* galat = nullptr, bool jenis = false);
     void _isi_reopen();
     void set_height_multiplier(double k);
     void import_interfaces();

@@ -4,6 +4,7 @@
 
 #include "geoio/geo_io.hpp"
 #include "app/perintah.hpp"
+#include "app/session.hpp"
 #include "app/setara.hpp"
 #include "dasar/errors.hpp"
 #include "dasar/teks.hpp"
@@ -190,11 +191,11 @@ std::optional<std::string> MainWindow::_target_simpan(bool save_as) {
     return t;
 }
 
-bool MainWindow::_simpan_ke(const std::string& target, std::string* galat) {
+bool MainWindow::_simpan_ke(const std::string& target, std::string* galat, bool jenis) {
     try {
         project::save_project(project, target);
     } catch (const kavreno::OsError& e) {
-        if (galat) *galat = e.what();
+        if (galat) *galat = jenis ? app::teks_galat_server(e) : std::string(e.what());
         else peringatan(this, QStringLiteral("Save project"), q(e.what()));
         return false;
     }

@@ -120,19 +120,22 @@ Json MainWindow::_mcp_alat(const std::string& tool, const Json& args, long long)
         bool saved = false;
         std::string teks = "Cancelled.";
         pesan_otomatis pesan;
+        // A failed write is answered as the tool answers it without a window: the project
+        // tool names the operating-system error's kind first, the command tool gives the
+        // command language's sentence alone.
         if (!path.empty()) {
             try {
                 session.save(path);
                 refresh_state();
                 saved = true;
             } catch (const kavreno::OsError& e) {
-                teks = e.what();
+                teks = perintah ? std::string(e.what()) : app::teks_galat_server(e);
             }
         } else if (const std::optional<std::string> berkas = _target_simpan(false)) {
             // Without a file the save dialog asks for one, as the window's own Save does. A
-            // failed write is answered with the writer's sentence: a box in the window would
-            // hold the call (and the bridge, busy for everyone) until somebody closed it.
-            saved = _simpan_ke(*berkas, &teks);
+            // failed write is answered in words: a box in the window would hold the call
+            // (and the bridge, busy for everyone) until somebody closed it.
+            saved = _simpan_ke(*berkas, &teks, !perintah);
         }
         const std::string file = current_file.value_or("");
         if (saved) teks = "Saved " + file + ".";

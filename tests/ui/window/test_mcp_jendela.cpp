@@ -778,12 +778,13 @@ TEST_F(JembatanJendela, ARefusedSaveOrExportIsAnsweredInWordsAtOnce) {
     const auto baca_saja = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(berkas, baca_saja);
     fs::permissions(laporan, baca_saja);
-    // The sentence the writer itself gives for the window's project and file.
-    auto kalimat_simpan = [&] {
+    // The sentence the writer itself gives for the window's project and file, and the answer
+    // of the MCP server without a window for it: under the name of its kind.
+    auto kalimat_simpan = [&](bool server = false) {
         try {
             kavreno::project::save_project(w.proyek_terbuka(), berkas);
         } catch (const kavreno::OsError& e) {
-            return std::string(e.what());
+            return server ? kavreno::app::teks_galat_server(e) : std::string(e.what());
         }
         return std::string("(written)");
     };
@@ -807,8 +808,13 @@ TEST_F(JembatanJendela, ARefusedSaveOrExportIsAnsweredInWordsAtOnce) {
             EXPECT_EQ(baca(berkas), isi);
         }
     };
+    // A refused save is answered as the server without a window answers it: the project tool
+    // names the kind, the command tool gives the sentence alone; with a path or without.
     periksa({{"kavreno_project", Json{{"action", "save"}}, "text"},
-             {"kavreno_command", Json{{"command", "save"}}, "text"}},
+             {"kavreno_project", Json{{"action", "save"}, {"path", berkas}}, "text"}},
+            "PermissionError: " + hanya_baca);
+    periksa({{"kavreno_command", Json{{"command", "save"}}, "text"},
+             {"kavreno_command", Json{{"command", "save " + berkas}}, "text"}},
             hanya_baca);
     // The export tool's refusal is an operating-system error the bridge names by its kind; the
     // command tool answers it as the command language does.
@@ -843,7 +849,8 @@ TEST_F(JembatanJendela, ARefusedSaveOrExportIsAnsweredInWordsAtOnce) {
         Json::array({Json{{"title", "Picture 1"}, {"png", std::string(21'000'000, 'A')}}});
     const std::string terlalu_besar = kalimat_simpan();
     ASSERT_NE(terlalu_besar.find("more than"), std::string::npos) << terlalu_besar;
-    periksa({{"kavreno_project", Json{{"action", "save"}}, "text"}}, terlalu_besar);
+    periksa({{"kavreno_project", Json{{"action", "save"}}, "text"}}, kalimat_simpan(true));
+    periksa({{"kavreno_command", Json{{"command", "save"}}, "text"}}, terlalu_besar);
     EXPECT_TRUE(intip(w).modified());
 
     // The window answers the next request as ever.
