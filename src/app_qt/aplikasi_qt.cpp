@@ -109,6 +109,13 @@ struct HasilUji {
     std::string kata;
 };
 
+// The refusal when the check itself cannot be made (no descriptor or process to spare).
+CommandError tanpa_uji(int galat) {
+    return CommandError(std::string("Pictures and reports cannot be drawn now: the check that Qt's platform starts "
+                                    "could not run (") +
+                        std::strerror(galat) + "). Try again.");
+}
+
 // Tries the platform in a process of this program: the application's constructor ends the
 // process by abort() when no platform plugin starts, and that is the only sure answer to
 // whether one does (a named display may refuse the connection or its authorisation, a
@@ -117,9 +124,16 @@ HasilUji uji_platform() {
     HasilUji h;
     int pipa[2];
     if (::pipe2(pipa, O_CLOEXEC) != 0)
-        throw CommandError(std::string("Pictures and reports cannot be drawn now: the check that Qt's platform starts "
-                                       "could not run (") +
-                           std::strerror(errno) + "). Try again.");
+        throw tanpa_uji(errno);
+    // The child's end is moved to a high descriptor first, so that the dup2 onto standard
+    // error always makes a fresh copy without close-on-exec.
+    const int anak = ::fcntl(pipa[1], F_DUPFD_CLOEXEC, 10);
+    const int galat_anak = errno;
+    ::close(pipa[1]);
+    if (anak < 0) {
+        ::close(pipa[0]);
+        throw tanpa_uji(galat_anak);
+    }
     posix_spawn_file_actions_t fa;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&fa);
@@ -127,7 +141,7 @@ HasilUji uji_platform() {
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     // Never standard output: the MCP server speaks its protocol there.
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, pipa[1], 2);
+    posix_spawn_file_actions_adddup2(&fa, anak, 2);
     sigset_t kosong, bawaan;
     sigemptyset(&kosong);
     sigemptyset(&bawaan);
@@ -144,19 +158,17 @@ HasilUji uji_platform() {
     const int r = ::posix_spawn(&pid, "/proc/self/exe", &fa, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
-    ::close(pipa[1]);
+    ::close(anak);
     if (r != 0) {
         ::close(pipa[0]);
-        throw CommandError(std::string("Pictures and reports cannot be drawn now: the check that Qt's platform starts "
-                                       "could not run (") +
-                           std::strerror(r) + "). Try again.");
+        throw tanpa_uji(r);
     }
     // What Qt says until the process ends (its end closes the pipe), within the time allowed.
-    const auto ende = std::chrono::steady_clock::now() + BATAS_UJI;
+    const auto batas_waktu = std::chrono::steady_clock::now() + BATAS_UJI;
     bool terlambat = false;
     char buf[4096];
     while (true) {
-        const auto sisa = std::chrono::duration_cast<std::chrono::milliseconds>(ende - std::chrono::steady_clock::now());
+        const auto sisa = std::chrono::duration_cast<std::chrono::milliseconds>(batas_waktu - std::chrono::steady_clock::now());
         if (sisa.count() <= 0) {
             terlambat = true;
             break;
@@ -220,10 +232,15 @@ std::string kalimat_platform_qt(std::string_view platform) {
     if (hanya_offscreen(platform))
         return "Pictures and reports are drawn with Qt, and its offscreen platform (QT_QPA_PLATFORM=offscreen) cannot "
                "start: this installation lacks its plugin. Install Kavreno again; nothing was changed.";
-    return "Pictures and reports are drawn with Qt, and the platform \"" + std::string(platform) +
-           "\" that QT_QPA_PLATFORM names cannot start here: its display cannot be reached, or Qt has no such "
-           "platform. Start Kavreno again with QT_QPA_PLATFORM=offscreen (or without QT_QPA_PLATFORM) to draw them "
-           "without a display; nothing was changed.";
+    bool kosong = true;
+    for (char c : platform) kosong = kosong && std::isspace(static_cast<unsigned char>(c));
+    // Set but empty, the variable leaves Qt to its default, the system's display.
+    const std::string yang = kosong ? "Qt's default platform (QT_QPA_PLATFORM is set but empty)"
+                                    : "the platform \"" + std::string(platform) + "\" that QT_QPA_PLATFORM names";
+    return "Pictures and reports are drawn with Qt, and " + yang +
+           " cannot start here: its display cannot be reached, or Qt has no such platform. Start Kavreno again with "
+           "QT_QPA_PLATFORM=offscreen (or without QT_QPA_PLATFORM) to draw them without a display; nothing was "
+           "changed.";
 }
 
 void _qt_app() {

@@ -658,9 +658,12 @@ TEST_F(Konsol, AQtPlatformThatCannotStartRefusesDrawingAndTheSessionGoesOn) {
         const char* wayland;  // WAYLAND_DISPLAY, none when null
     };
     // X11 without a display, X11 with one that nobody serves, Wayland whose socket is not in
-    // the runtime folder, and a name no Qt has.
-    const std::vector<Platform> platform = {
-        {"xcb", nullptr, nullptr}, {"xcb", ":4093", nullptr}, {"wayland", nullptr, "wayland-93"}, {"nosuch", nullptr, nullptr}};
+    // the runtime folder, a name no Qt has, and the variable set but empty (Qt's default).
+    const std::vector<Platform> platform = {{"xcb", nullptr, nullptr},
+                                            {"xcb", ":4093", nullptr},
+                                            {"wayland", nullptr, "wayland-93"},
+                                            {"nosuch", nullptr, nullptr},
+                                            {"", nullptr, nullptr}};
     const std::vector<std::string> qt = {"picture add", "export r.pdf", "export r.docx", "export r.xlsx",
                                          "export r.html", "export stages/all.pdf all=yes", "export r.png"};
     const std::vector<std::string> awal = {"new slope", "set info.name \"Unsaved work\"", "stage add", "save before.kvrno"};
@@ -671,10 +674,12 @@ TEST_F(Konsol, AQtPlatformThatCannotStartRefusesDrawingAndTheSessionGoesOn) {
     for (const std::string& p : perintah) skrip += p + "\n";
     tulis(jalur("s.txt"), skrip);
     auto kalimat = [](const std::string& qpa) {
-        return "Pictures and reports are drawn with Qt, and the platform \"" + qpa +
-               "\" that QT_QPA_PLATFORM names cannot start here: its display cannot be reached, or Qt has no such "
-               "platform. Start Kavreno again with QT_QPA_PLATFORM=offscreen (or without QT_QPA_PLATFORM) to draw them "
-               "without a display; nothing was changed.";
+        return "Pictures and reports are drawn with Qt, and " +
+               (qpa.empty() ? std::string("Qt's default platform (QT_QPA_PLATFORM is set but empty)")
+                            : "the platform \"" + qpa + "\" that QT_QPA_PLATFORM names") +
+               " cannot start here: its display cannot be reached, or Qt has no such platform. Start Kavreno again "
+               "with QT_QPA_PLATFORM=offscreen (or without QT_QPA_PLATFORM) to draw them without a display; nothing "
+               "was changed.";
     };
     auto mcp = [&] {
         std::string m =
