@@ -216,6 +216,12 @@ SiapAcak siapkan_acak(const Model& model, const KonfigAcak& cfg, const std::stri
     return siap;
 }
 
+std::optional<AwalTertolak> awal_acak_tertolak(const Model& model, const KonfigAcak& cfg, const std::string& jenis) {
+    if (jenis == "block") return std::nullopt;
+    const SiapAcak siap = siapkan_acak(model, cfg, jenis);
+    return siap.gen->awal_tertolak(siap.xa1, siap.xa2, siap.nj);
+}
+
 std::vector<Polyline> bangkit_bidang(const Model& model, const KonfigAcak& cfg, const std::string& jenis) {
     SiapAcak siap = siapkan_acak(model, cfg, jenis);
     std::vector<Polyline> bidang;

@@ -107,6 +107,11 @@ struct SiapAcak {
 };
 SiapAcak siapkan_acak(const Model& model, const KonfigAcak& cfg, const std::string& jenis);
 
+// The refusal with which the search of `jenis` would end at an initiation point before it
+// makes any surface (Pembangkit::awal_tertolak in the generator frame); none for sliding
+// blocks, which have no initiation points. Raises what siapkan_acak raises.
+std::optional<AwalTertolak> awal_acak_tertolak(const Model& model, const KonfigAcak& cfg, const std::string& jenis);
+
 // ---- geometry of the set-up
 
 using Segmen4 = std::array<double, 4>;

@@ -710,6 +710,22 @@ std::vector<HasilBidang> Pembangkit::_cari(double xa1, double xa2, std::int64_t 
     return hasil;
 }
 
+std::optional<AwalTertolak> Pembangkit::awal_tertolak(double xa1, double xa2, std::int64_t nj) const {
+    TahanFP tahan;
+    // The points of _cari, in its arithmetic and its order.
+    const f32 dx = nj == 1 ? NOL : (f(xa2) - f(xa1)) / f(nj - 1);
+    f32 xa = SETENGAH * EPS + f(xa1);
+    int i_mulai = 1;
+    for (std::int64_t ia = 0; ia < nj; ++ia) {
+        const auto ta = titik_awal(xa, i_mulai);
+        xa = dx + xa;
+        if (!ta) return AwalTertolak::di_luar;
+        i_mulai = ta->i_b;
+        if (!(ta->Y1 >= YD)) return AwalTertolak::di_bawah;
+    }
+    return std::nullopt;
+}
+
 // ---- sliding blocks
 
 PembangkitBlok::PembangkitBlok(const std::vector<Seg>& batas, int n_atas, const std::vector<int>& tanah_batas,

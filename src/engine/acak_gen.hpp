@@ -212,6 +212,10 @@ struct HasilBlok {
     std::optional<int> kode;
 };
 
+// Why a search of initiation points ends before it makes a surface: a point that no
+// boundary of the ground surface carries, or one below the depth limit.
+enum class AwalTertolak { di_luar, di_bawah };
+
 // The state of one circular or irregular search.
 class Pembangkit {
 public:
@@ -292,6 +296,11 @@ public:
     // UserError for an initiation point outside the ground surface or below YD.
     std::vector<HasilBidang> cari(double xa1, double xa2, std::int64_t nj, std::int64_t nl);
     std::vector<HasilBidang> _cari(double xa1, double xa2, std::int64_t nj, std::int64_t nl);
+    // The refusal that cari with the same initiation points ends with before any surface of
+    // the point is made, found by walking the points alone (titik_awal reads nothing that the
+    // surfaces change): the first point no boundary carries, or the first below YD; none
+    // when every point starts its surfaces. Draws no random value and changes nothing.
+    std::optional<AwalTertolak> awal_tertolak(double xa1, double xa2, std::int64_t nj) const;
 
 private:
     // A direction drawn in lo..hi, favouring lo.

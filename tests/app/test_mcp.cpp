@@ -203,6 +203,29 @@ TEST_F(Mcp, BaseLayersBeyondTheReachAreRefusedInWords) {
     }
 }
 
+// The model edges of a free-interface section likewise, and a random search whose initiation
+// range given by hand leaves the ground: both were taken, and the first gave a factor.
+TEST_F(Mcp, FreeEdgesBeyondTheReachAndAnInitiationRangeOffTheGroundAreRefusedInWords) {
+    const std::pair<const char*, std::string> kasus[] = {
+        {"set geometry.x_max 2e15",
+         "Geometry: the model width (x_min = -10.0, x_max = 2000000000000000.0) lies beyond \u00b11e15 m, farther out "
+         "than the section can hold; bring the model edges nearer."},
+        {"set analysis.random.xi1 -20",
+         "Analysis: an initiation point of the random search lies outside the ground surface (initiation range xi1 = "
+         "-20 to xi2 = 10, ground surface x = -10 to 50); move the initiation range onto the ground surface."},
+    };
+    for (const auto& [baris, kalimat] : kasus) {
+        ASSERT_EQ(call("kavreno_project", J(R"({"action": "new", "kind": "slope"})")).at("ok"), true);
+        for (const char* b : {"set analysis.mode random", "set analysis.random.xi1 0", "set analysis.random.xi2 10",
+                              "set analysis.random.xt1 30", "set analysis.random.xt2 50",
+                              "set analysis.random.auto_ranges false"})
+            ASSERT_EQ(call("kavreno_command", Json{{"command", b}}).at("ok"), true) << b;
+        const Json sebelum = session.project();
+        EXPECT_EQ(call("kavreno_command", Json{{"command", baris}}), gagal(kalimat)) << baris;
+        EXPECT_EQ(session.project(), sebelum) << baris;
+    }
+}
+
 // A polygon point of a base-box project beyond the reach likewise, and one just inside it
 // is taken.
 TEST_F(Mcp, BaseBoxPolygonPointsBeyondTheReachAreRefusedInWords) {

@@ -2,6 +2,7 @@
 #include "perintah_uji.hpp"
 #include "project/core/geometri.hpp"
 #include "project/core/jangkauan.hpp"
+#include "project/core/kotak.hpp"
 #include "project/core/teks_angka.hpp"
 #include "project/pengguna_uji.hpp"
 
@@ -326,7 +327,8 @@ namespace {
 // A file holding the project p, beyond the reach by a value the finding `kata` names: it opens
 // with the section it stored, told at the open and named by the checks; the run is refused
 // in the same words and a save writes its geometry and polygons back as they were.
-void buka_jauh(const Json& p, const std::string& berkas, const std::string& kata) {
+void buka_jauh(const Json& p, const std::string& berkas, const std::string& kata,
+               const std::string& pembuka = "was not rebuilt from its base layers") {
     {
         std::ofstream f(berkas, std::ios::binary);
         f << p.dump();
@@ -334,12 +336,13 @@ void buka_jauh(const Json& p, const std::string& berkas, const std::string& kata
     Session t;
     const Reply o = t.command("open " + berkas);
     ASSERT_TRUE(o.ok) << o.text;
-    EXPECT_NE(o.text.find("was not rebuilt from its base layers"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find(pembuka), std::string::npos) << o.text;
     EXPECT_NE(o.text.find(kata), std::string::npos) << o.text;
     EXPECT_EQ(o.text.find("did not follow"), std::string::npos) << o.text;
     EXPECT_EQ(t.project()["geometry"], p["geometry"]) << berkas;
     EXPECT_EQ(t.project()["regions"], p["regions"]) << berkas;
-    EXPECT_NE(t.command("check").text.find(kata), std::string::npos) << berkas;
+    // Named first: what the checks find of the derived section follows from it.
+    EXPECT_EQ(t.command("check").text.rfind(kata, 0), 0u) << berkas;
     const Reply r = t.command("run");
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.text.find(kata), std::string::npos) << r.text;
@@ -380,12 +383,81 @@ TEST_F(Pita, AFileWithABaseBoxBeyondTheReachKeepsItsSection) {
                  for (Json& t : r["points"]) t[0] = t[0].get<double>() + 2e15;
          },
          "Geometry: the model width of the base layers (x_min = 2000000000000000.0, x_max = 2000000000000060.0)"},
+        // A file that stores no ground at all: it opened with a second account that the
+        // ground was rebuilt, and the check named only the missing ground.
+        {"kavreno_pita_tanpa_tanah",
+         [](Json& p) {
+             p["geometry"]["base"]["layers"][2] = 1e308;
+             p["geometry"]["interfaces"] = Json::array();
+         },
+         "Geometry: the bottom of base layer 3 (z = -1e+308) lies beyond"},
     };
     for (const Kasus& k : kasus) {
         Json p = s.project();
         k.ubah(p);
         buka_jauh(p, (folder / k.nama).string(), k.kata);
     }
+}
+
+namespace {
+
+// The slope example, a free-interface section, moved whole by dx in x.
+Json lereng_digeser(double dx) {
+    Session s;
+    s.new_("slope");
+    Json p = s.project();
+    Json& g = p["geometry"];
+    for (const char* k : {"x_min", "x_max"}) g[k] = g[k].get<double>() + dx;
+    for (Json& i : g["interfaces"])
+        for (Json& t : i["points"]) t[0] = t[0].get<double>() + dx;
+    p["analysis"]["circle"]["xc"] = p["analysis"]["circle"]["xc"].get<double>() + dx;
+    return p;
+}
+
+}  // namespace
+
+// The model edges of a free-interface section are held to the reach as the base box's are:
+// an edit that puts one beyond is refused in words that name them and changes nothing, and a
+// file with such edges opens as it stored them, named at the open and by the check, and
+// never gives a factor. The slope moved whole by 2e15 m gave F 1.72505, by 1e16 m 1.68947,
+// with no word. Moved by 9e14 m it is analysed as before.
+TEST_F(Pita, FreeInterfaceModelEdgesBeyondTheReachAreRefusedAtEveryDoor) {
+    const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold; bring the model edges nearer.";
+    const std::pair<const char*, std::string> kasus[] = {
+        {"set geometry.x_max 2e15", "Geometry: the model width (x_min = -10.0, x_max = 2000000000000000.0)" + jauh},
+        {"set geometry.x_min -1e16", "Geometry: the model width (x_min = -1e+16, x_max = 50.0)" + jauh},
+    };
+    for (const auto& [baris, kata] : kasus) {
+        Session s;
+        s.new_("slope");
+        ASSERT_FALSE(project::ada_dasar(s.project()));
+        const Json sebelum = s.project();
+        const Reply r = s.command(baris);
+        EXPECT_FALSE(r.ok) << baris;
+        EXPECT_EQ(r.text, kata) << baris;
+        EXPECT_EQ(s.project(), sebelum) << baris;
+        EXPECT_EQ(s.command("check").text, "Ready to run.") << baris;
+    }
+    const auto folder = std::filesystem::temp_directory_path();
+    buka_jauh(lereng_digeser(2e15), (folder / "kavreno_pita_tepi.kvrno").string(),
+              "Geometry: the model width (x_min = 1999999999999990.0, x_max = 2000000000000050.0)" + jauh,
+              "the section is kept as the file stored it, and cannot be analysed.");
+    buka_jauh(lereng_digeser(-1e16), (folder / "kavreno_pita_tepi_kiri.kvrno").string(),
+              "Geometry: the model width (x_min = -1.000000000000001e+16, x_max = -9999999999999950.0)" + jauh,
+              "the section is kept as the file stored it, and cannot be analysed.");
+    // Within the band: opened without a word and analysed.
+    const std::string berkas = (folder / "kavreno_pita_tepi_dekat.kvrno").string();
+    {
+        std::ofstream f(berkas, std::ios::binary);
+        f << lereng_digeser(9e14).dump();
+    }
+    Session t;
+    const Reply o = t.command("open " + berkas);
+    ASSERT_TRUE(o.ok) << o.text;
+    EXPECT_EQ(o.text.find("cannot be analysed"), std::string::npos) << o.text;
+    EXPECT_EQ(t.command("check").text, "Ready to run.");
+    EXPECT_TRUE(t.command("run").ok);
+    std::filesystem::remove(berkas);
 }
 
 // A point of a base-box project's polygon beyond 1e15 m gives no section either: the edit is

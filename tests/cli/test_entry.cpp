@@ -387,6 +387,42 @@ TEST(Hostile, EveryBadProjectGetsItsSentence) {
          }),
          "Geometry: point 2 of region 1 (x = 50.0, y = 1e+300) lies beyond \u00b11e15 m, farther out than the "
          "section can hold; bring it nearer."},
+        // Model edges beyond 1e15 m, in the free-interface form the slope example keeps: the
+        // slope moved whole gave a factor 2 % off at 1e16 m.
+        {"tepi_jauh",
+         dengan([](Json& p) {
+             Json& g = p["geometry"];
+             for (const char* k : {"x_min", "x_max"}) g[k] = g[k].get<double>() + 2e15;
+             for (Json& i : g["interfaces"])
+                 for (Json& t : i["points"]) t[0] = t[0].get<double>() + 2e15;
+             p["analysis"]["circle"]["xc"] = p["analysis"]["circle"]["xc"].get<double>() + 2e15;
+         }),
+         "Geometry: the model width (x_min = 1999999999999990.0, x_max = 2000000000000050.0) lies beyond \u00b11e15 m, "
+         "farther out than the section can hold; bring the model edges nearer."},
+        // A random search whose initiation range given by hand starts off the ground.
+        {"awal_acak_luar",
+         dengan([](Json& p) {
+             Json& r = p["analysis"]["random"];
+             p["analysis"]["mode"] = "random";
+             r["auto_ranges"] = false;
+             r["xi1"] = -20.0;
+             r["xi2"] = 0.0;
+             r["xt1"] = 30.0;
+             r["xt2"] = 50.0;
+         }),
+         "Analysis: an initiation point of the random search lies outside the ground surface (initiation range xi1 = "
+         "-20 to xi2 = 0, ground surface x = -10 to 50); move the initiation range onto the ground surface."},
+        // A base box beyond the reach in a file that stores no ground: the layer is named, not
+        // the ground that follows from it.
+        {"kotak_jauh_tanpa_tanah",
+         dengan([](Json& p) {
+             project::ke_kotak(p);
+             project::susun_geometri(p);
+             p["geometry"]["base"]["layers"][1] = 1e308;
+             p["geometry"]["interfaces"] = Json::array();
+         }),
+         "Geometry: the bottom of base layer 2 (z = -1e+308) lies beyond \u00b11e15 m, farther out than the section can "
+         "hold; make the layers thinner."},
         {"ground_1e308",
          dengan([](Json& p) {
              p["geometry"]["interfaces"][0]["points"][1][1] = 1e308;

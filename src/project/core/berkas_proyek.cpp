@@ -43,10 +43,12 @@ std::string kalimat_terlalu_lengkap(const std::string& nama, std::uint64_t ukura
 }
 
 // A base box whose numbers the section cannot hold is not rebuilt: what the file stored
-// stays, and the number is named at the open as the checks will name it.
+// stays, and the number is named at the open as the checks will name it. Model edges of a
+// free-interface section beyond the reach are named in the same way.
 std::optional<std::string> kalimat_kotak_jauh(const std::string& nama, const Json& d) {
     if (kotak_terjangkau(d)) return std::nullopt;
-    std::string t = nama + ": the section was not rebuilt from its base layers and is kept as the file stored it.";
+    std::string t = nama + (ada_dasar(d) ? ": the section was not rebuilt from its base layers and is kept as the file stored it."
+                                         : ": the section is kept as the file stored it, and cannot be analysed.");
     for (const std::string& f : temuan_kotak_pita(d)) t += " " + f;
     return t;
 }

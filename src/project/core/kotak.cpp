@@ -273,9 +273,26 @@ std::vector<TitikJauh> titik_region_jauh(const Json& p) {
     return out;
 }
 
+// The model edges of a free-interface section when both are finite numbers (others have
+// findings of their own). The base-box form reads them with the box.
+std::optional<std::pair<double, double>> tepi_bebas(const Json& p) {
+    if (ada_dasar(p) || !p.is_object()) return std::nullopt;
+    const Json* g = cari(p, "geometry");
+    if (!g || !g->is_object()) return std::nullopt;
+    const auto hingga = [](const Json* v) -> std::optional<double> {
+        if (!v || !v->is_number() || v->is_boolean()) return std::nullopt;
+        const double x = v->get<double>();
+        return std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+    };
+    const std::optional<double> xa = hingga(cari(*g, "x_min")), xb = hingga(cari(*g, "x_max"));
+    if (!xa || !xb) return std::nullopt;
+    return std::pair{*xa, *xb};
+}
+
 }  // namespace
 
 bool kotak_terjangkau(const Json& p) {
+    if (const auto tepi = tepi_bebas(p)) return dalam(tepi->first, JANGKAUAN) && dalam(tepi->second, JANGKAUAN);
     if (!titik_region_jauh(p).empty()) return false;
     const std::optional<AngkaKotak> a = angka_kotak(p);
     if (!a) return true;
@@ -287,6 +304,12 @@ std::vector<std::string> temuan_kotak_pita(const Json& p) {
     static_assert(JANGKAUAN == 1e15, "the words below name the reach");
     const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold";
     std::vector<std::string> out;
+    if (const auto tepi = tepi_bebas(p)) {
+        if (!dalam(tepi->first, JANGKAUAN) || !dalam(tepi->second, JANGKAUAN))
+            out.push_back("Geometry: the model width (x_min = " + teks_angka(tepi->first) + ", x_max = " +
+                          teks_angka(tepi->second) + ")" + jauh + "; bring the model edges nearer.");
+        return out;
+    }
     const auto titik_jauh = [&] {
         for (const TitikJauh& t : titik_region_jauh(p))
             out.push_back("Geometry: point " + teks_uint(t.titik + 1) + " of region " + teks_uint(t.region + 1) +
@@ -895,7 +918,9 @@ const Json* antarmuka_ke(const Json* daftar_antar, std::size_t i) {
 }  // namespace
 
 std::vector<std::string> susun_terbuka(Json& p) {
-    if (!ada_dasar(p)) return {};
+    // A box beyond the reach is not rebuilt: the file's section stays as it was, which the
+    // open tells in words of its own.
+    if (!ada_dasar(p) || !kotak_terjangkau(p)) return {};
     // What the file held, before the rebuild replaces it. An absent key is kept as absent.
     const Json& g_lama = kunci(p, "geometry");
     const Json* bawah_lama_p = cari(g_lama, "bottom");

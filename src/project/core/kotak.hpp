@@ -24,19 +24,20 @@ std::pair<double, double> tepi_kiri_kanan(const Json& geometry);
 // is present and not empty. Never fails; anything else answers false.
 bool ada_dasar(const Json& project);
 
-// Whether the numbers of a base box lie within the reach of coordinates that the geometry
-// library can work with (JANGKAUAN): its top, every elevation its layers reach down to and
-// the model edges, and every point of its polygon interfaces. False only for a base-box
-// project where one of those is a finite number beyond (a layer of 1e307 m, edges at 2e15 m,
-// a polygon point at x = 1e300); such a box is no section, and the rebuild leaves the derived
-// keys as they stand rather than make a ground of it.
+// Whether the numbers of a section lie within the reach of coordinates that the geometry
+// library can work with (JANGKAUAN). For a base box: its top, every elevation its layers
+// reach down to, the model edges and every point of its polygon interfaces; for a
+// free-interface section: its model edges, the one number of it not clipped to the band.
+// False only where one of those is a finite number beyond (a layer of 1e307 m, edges at
+// 2e15 m, a polygon point at x = 1e300). Such a box is no section, and the rebuild leaves
+// the derived keys as they stand rather than make a ground of it; neither form is analysed.
 bool kotak_terjangkau(const Json& project);
 
-// The "Geometry: " findings of a base box that kotak_terjangkau refuses, each in words that
-// name the number (and, for a polygon point, the region and the point), and of one that lies wholly beyond the height the section keeps
-// (TINGGI_PITA), which would leave the section without its soil. Empty for the
-// free-interface form and for a box whose numbers are no finite numbers (those have findings
-// of their own).
+// The "Geometry: " findings of a section that kotak_terjangkau refuses, each in words that
+// name the number (and, for a polygon point, the region and the point), and of a base box
+// that lies wholly beyond the height the section keeps (TINGGI_PITA), which would leave the
+// section without its soil. Empty where the numbers are no finite numbers (those have
+// findings of their own).
 std::vector<std::string> temuan_kotak_pita(const Json& project);
 
 // Whether some entry of regions has three or more points. Never fails on missing keys.

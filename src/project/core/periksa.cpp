@@ -12,6 +12,7 @@
 #include "kosakata.hpp"
 #include "kotak.hpp"
 #include "periksa_nilai.hpp"
+#include "project/hitung/hitung_cari.hpp"
 #include "simpan.hpp"
 #include "tahap.hpp"
 #include "teks_utf8.hpp"
@@ -497,6 +498,51 @@ void periksa_grid(const Json& analisis, const std::string& bidang, std::vector<s
                       "make them smaller.");
 }
 
+// The initiation points of a random search, walked as the run walks them before it makes a
+// surface: a range given by hand that reaches off the ground surface, or a depth limit above
+// it, ends the run at its first point there. Settings the run cannot read, ranges that
+// overlap and counts out of bounds have findings of their own and are left to them.
+void periksa_awal_acak(const Json& project, const Json& analisis, const std::optional<engine::Polyline>& perm,
+                       std::vector<std::string>& out) {
+    const Json* mode = cari(analisis, "mode");
+    if (!perm || perm->size() < 2 || !mode || *mode != "random") return;
+    std::optional<KonfigAcak> k;
+    try {
+        k = cfg_acak(project, [&perm] { return *perm; });
+    } catch (const kavreno::Error&) {
+        return;
+    }
+    if (k->jenis == "block" || !k->cfg.x_init || !k->cfg.x_term || !k->cfg.n_init || !k->cfg.n_per) return;
+    const auto& xi = *k->cfg.x_init;
+    const auto& xt = *k->cfg.x_term;
+    if (rentang_acak_tumpang(xi[0], xi[1], xt[0], xt[1])) return;
+    const double ni = std::trunc(*k->cfg.n_init), np = std::trunc(*k->cfg.n_per);
+    if (!(ni >= 1 && np >= 1 && ni * np <= static_cast<double>(MAKS_PERCOBAAN_ACAK))) return;
+    // The ground alone: the depth limit is the one set by hand (without it, the lowest
+    // point of the soil lies below every point of the ground).
+    std::optional<engine::AwalTertolak> tolak;
+    try {
+        tolak = engine::awal_acak_tertolak(engine::Model(*perm), k->cfg, k->jenis);
+    } catch (const kavreno::Error&) {
+        return;
+    }
+    if (!tolak) return;
+    const Json* r = cari(analisis, "random");
+    const Json* otomatis = r ? cari(*r, "auto_ranges") : nullptr;
+    const bool manual = otomatis && !benar(*otomatis);
+    if (*tolak == engine::AwalTertolak::di_luar) {
+        std::string t = "Analysis: an initiation point of the random search lies outside the ground surface";
+        if (manual)
+            t += " (initiation range xi1 = " + teks_g(angka(k->x_init[0])) + " to xi2 = " + teks_g(angka(k->x_init[1])) +
+                 ", ground surface x = " + teks_g(perm->front().x) + " to " + teks_g(perm->back().x) +
+                 "); move the initiation range onto the ground surface";
+        out.push_back(t + ".");
+    } else {
+        out.push_back("Analysis: an initiation point of the random search lies below the depth limit (y_min = " +
+                      teks_g(*k->cfg.y_min) + "); lower the limit.");
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -507,6 +553,12 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
 
     const Json& g = kunci(project, "geometry");
     const Json& antarmuka = daftar(kunci(g, "interfaces"));
+
+    // Numbers of the section beyond what it can hold give no section at all, and a base box
+    // the band leaves wholly out gives the section none of its soil. Named first: the derived
+    // interfaces that the checks below read are those the project held before them (none at
+    // all in a file that stores none), so what those checks find of them follows from this.
+    for (std::string& s : temuan_kotak_pita(project)) out.push_back(std::move(s));
 
     // 1. Ground surface.
     const bool ada_permukaan = !antarmuka.empty() && panjang(kunci(antarmuka[0], "points")) >= 2;
@@ -535,11 +587,6 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
 
     // 7. Polygon interfaces.
     periksa_region(project, ids, out);
-
-    // The base box: numbers beyond what the section can hold give no section at all (the
-    // derived interfaces read by the checks are those the project held before them), and a box the
-    // band leaves wholly out gives the section none of its soil.
-    for (std::string& s : temuan_kotak_pita(project)) out.push_back(std::move(s));
 
     // 8. Gaps under polygon interfaces.
     for (std::string& s : _celah_region(project)) out.push_back(std::move(s));
@@ -607,6 +654,9 @@ void periksa_semua(const Json& project, Cakupan cakupan, std::vector<std::string
 
     // Values that become whole numbers, table keys and search counts.
     for (std::string& s : temuan_nilai(project)) out.push_back(std::move(s));
+
+    // The initiation points of a random search.
+    periksa_awal_acak(project, analisis, perm, out);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_access.hpp"
 #include "hitung.hpp"
+#include "project/core/geometri.hpp"
 #include "project/core/turunan.hpp"
 
 #include "engine/cari_poligon.hpp"
@@ -110,6 +111,10 @@ const Json& setelan_acak(const Json& random, std::string_view k) {
 }
 
 KonfigAcak cfg_acak(const Json& project) {
+    return cfg_acak(project, [&project] { return permukaan_tahap(project); });
+}
+
+KonfigAcak cfg_acak(const Json& project, const std::function<engine::Polyline()>& permukaan) {
     const Json& a = kunci(project, "analysis");
     const Json& r = kunci(a, "random");
     KonfigAcak k;
@@ -124,7 +129,7 @@ KonfigAcak cfg_acak(const Json& project) {
     // The settings it cannot do without, in the order the check names them.
     for (const std::string_view kunci_wajib : setelan_acak_wajib(r)) (void)setelan_acak(r, kunci_wajib);
 
-    const auto [auto_a, auto_b] = rentang_acak_otomatis(project);
+    const auto [auto_a, auto_b] = rentang_acak_otomatis(permukaan());
     const Json* otomatis = cari(r, "auto_ranges");
     const bool manual = otomatis && !benar(*otomatis);
 

@@ -49,6 +49,9 @@ struct KonfigAcak {
 // UserError "Random search of sliding blocks needs at least one box." for a block search
 // without boxes; UserError of setelan_acak for a required setting that is missing.
 KonfigAcak cfg_acak(const Json& project);
+// The same with the ground surface of the automatic ranges taken from `permukaan` (called
+// where cfg_acak(project) builds the stage's ground), for a caller that holds the ground.
+KonfigAcak cfg_acak(const Json& project, const std::function<engine::Polyline()>& permukaan);
 
 // The setting `k` of a random record that a search, and the report of one, cannot do
 // without. Completion keeps the random record of an older file as it stands, so a setting

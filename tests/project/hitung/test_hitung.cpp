@@ -484,6 +484,55 @@ TEST(Run, SearchFailuresAndRefusals) {
               "Analysis: the initiation and termination ranges of the random search overlap.");
 }
 
+// An initiation point that the random search cannot start from ends the run before its first
+// surface; the check walks the points as the search does and names it, so the run is refused
+// in the check's words. Ranges given by hand off the ground (to 1e16 m) and a depth limit above
+// the ground passed the check and were refused only by the run; ranges on the ground pass both.
+TEST(Hitung, TheCheckNamesAnInitiationPointTheRandomSearchRefuses) {
+    const std::string luar = "Analysis: an initiation point of the random search lies outside the ground surface";
+    struct Kasus {
+        double xi1, xi2;
+        std::optional<double> y_min;
+        std::string temuan;  // empty: no finding, and the run makes its surfaces
+    };
+    const Kasus kasus[] = {
+        {-20.0, 0.0, {}, luar + " (initiation range xi1 = -20 to xi2 = 0, ground surface x = -10 to 50); move the "
+                                "initiation range onto the ground surface."},
+        {0.0, -20.0, {}, luar + " (initiation range xi1 = 0 to xi2 = -20, ground surface x = -10 to 50); move the "
+                                "initiation range onto the ground surface."},
+        {-1e16, 0.0, {}, luar + " (initiation range xi1 = -1e+16 to xi2 = 0, ground surface x = -10 to 50); move the "
+                                "initiation range onto the ground surface."},
+        {0.0, 10.0, 5.0,
+         "Analysis: an initiation point of the random search lies below the depth limit (y_min = 5); lower the limit."},
+        {-9.0, 0.0, {}, ""},
+        {0.0, 10.0, -2.0, ""},
+    };
+    for (const Kasus& k : kasus) {
+        Json p = dengan_mode(example_project(), "random");
+        Json& r = p["analysis"]["random"];
+        r["auto_ranges"] = false;
+        r["xi1"] = k.xi1;
+        r["xi2"] = k.xi2;
+        r["xt1"] = 30.0;
+        r["xt2"] = 50.0;
+        r["n_init"] = 5;
+        r["n_per"] = 10;
+        if (k.y_min) {
+            r["limit_depth"] = true;
+            r["y_min"] = *k.y_min;
+        }
+        const std::string apa = teks_angka(k.xi1) + " " + teks_angka(k.xi2);
+        if (k.temuan.empty()) {
+            EXPECT_TRUE(issues(p).empty()) << apa;
+            const Json h = run(p);
+            EXPECT_TRUE(h["F"].is_number()) << apa;
+        } else {
+            EXPECT_EQ(issues(p), std::vector<std::string>{k.temuan}) << apa;
+            EXPECT_EQ(pesan([&] { run(p); }), k.temuan) << apa;
+        }
+    }
+}
+
 // ---- details in project coordinates for a slope that faces right
 
 namespace {

@@ -445,6 +445,22 @@ TEST(McpJendela, BaseLayersBeyondTheReachAndTheDerivedBottomAsItIs) {
     EXPECT_EQ(w.proyek_terbuka()["geometry"], sebelum["geometry"]);
 }
 
+// The model edges of a free-interface section beyond the reach, through the window's tools
+// likewise: they were taken, and the run gave a factor.
+TEST(McpJendela, FreeInterfaceEdgesBeyondTheReachAreRefusedInWords) {
+    MainWindow w;
+    const Json n = intip(w)._mcp_alat("kavreno_project", Json{{"action", "new"}, {"kind", "slope"}}, 0);
+    ASSERT_EQ(n["ok"], true) << n.dump();
+    const Json sebelum = w.proyek_terbuka();
+    ASSERT_FALSE(sebelum["geometry"].contains("base") && !sebelum["geometry"]["base"]["layers"].empty());
+    const Json f = intip(w)._mcp_alat("kavreno_command", Json{{"command", "set geometry.x_min -1e16"}}, 0);
+    ASSERT_EQ(f["ok"], false) << f.dump();
+    EXPECT_EQ(f["error"].get<std::string>(),
+              "Geometry: the model width (x_min = -1e+16, x_max = 50.0) lies beyond \u00b11e15 m, farther out than the "
+              "section can hold; bring the model edges nearer.");
+    EXPECT_EQ(w.proyek_terbuka(), sebelum);
+}
+
 // A polygon point of the base box beyond the reach, through the window's commit likewise.
 TEST(McpJendela, APolygonPointBeyondTheReachIsRefusedInWords) {
     MainWindow w;
