@@ -571,33 +571,20 @@ std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const st
     return out;
 }
 
-Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
-    if (geos::kosong(U)) return {};
-    const geos::Batas b = geos::batas(U);
-    const double ys0 = b.miny - 1.0;
-    const double ys1 = b.maxy + 1.0;
+namespace {
 
-    // The distinct abscissae in order, each as first met (x0, x1, then the rings' vertices).
-    std::vector<std::pair<double, std::size_t>> ditemui{{x0, 0}, {x1, 1}};
-    for (const GEOSGeometry* bag : geos::bagian(U)) {
-        if (!berjenis(bag, "Polygon")) continue;
-        std::vector<Ring> cincin = geos::cincin_dalam(bag);
-        cincin.push_back(geos::cincin_luar(bag));
-        for (const Ring& r : cincin)
-            for (const Titik& t : r)
-                if (x0 < t.x && t.x < x1) ditemui.push_back({t.x, ditemui.size()});
-    }
-    const engine::KurangNaN kurang;
-    urutkan_hampir(ditemui, [&](const std::pair<double, std::size_t>& a, const std::pair<double, std::size_t>& b) {
-        if (kurang(a.first, b.first)) return true;
-        if (kurang(b.first, a.first)) return false;
-        return a.second < b.second;
-    });
-    std::vector<double> xs;
-    xs.reserve(ditemui.size());
-    for (const auto& [x, urutan] : ditemui)
-        if (xs.empty() || kurang(xs.back(), x)) xs.push_back(x);
+// The widest model whose envelope probes its tops a fixed share of the width to either side
+// of each x. Up to here that offset (at most 0.1 mm) lies well inside the features of any
+// section, and the files saved so far keep the ground they were saved with. Beyond it the
+// offset grows with the width past the features themselves (1 cm at 100 km, 10 m at
+// 100,000 km), and a probe beside a corner then reads the slope beyond it.
+constexpr double LEBAR_PROBE_SISI = 1000.0;
 
+// The envelope's points before the near-duplicates go, for a model up to LEBAR_PROBE_SISI
+// wide: at each probe x the tops at x - eps, x + eps and x, a vertical face where the tops
+// beside x differ by more than 1e-5.
+Polyline titik_amplop_sisi(const GEOSGeometry* U, const std::vector<double>& xs, double x0, double x1, double ys0,
+                           double ys1) {
     // Three verticals for each probe x: to its left and right (only inside the model
     // width) and through it; all of them probed in one sweep.
     const double eps = 1e-7 * std::max(1.0, x1 - x0);
@@ -625,6 +612,119 @@ Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
         const std::optional<double> y = tengah ? tengah : (kiri ? kiri : kanan);
         if (y) pts.push_back({x, *y});
     }
+    return pts;
+}
+
+// The height at x of the straight line through (a, ya) and (b, yb), a < b, reckoned from the
+// nearer of the two: a level line gives its own height exactly.
+double garis_di(double a, double ya, double b, double yb, double x) {
+    if (ya == yb) return ya;
+    if (x >= b) return yb + (yb - ya) * ((x - b) / (b - a));
+    return ya - (yb - ya) * ((a - x) / (b - a));
+}
+
+// The envelope's points before the near-duplicates go, for a model wider than
+// LEBAR_PROBE_SISI. Every vertex of the shape stands at a probe x, so between two
+// consecutive probe abscissae the top of the shape is one straight edge: its heights at a
+// third and two thirds of the way, carried on to either end, are the tops just left of the
+// right end and just right of the left end, whatever the width. A corner then has one top
+// from both sides and is written once, at the height probed there; a vertical face (tops
+// beside x more than 1e-5 apart) gives both of its ends, the top from the left first, and
+// its upper end is the height probed at x. A gap with no double inside it (one ulp wide,
+// far out) gives no top beside its ends; one with a single double, the top there.
+Polyline titik_amplop_lebar(const GEOSGeometry* U, const std::vector<double>& xs, double ys0, double ys1) {
+    // Per gap between xs[j] and xs[j + 1], the probes inside it (none, one or two).
+    struct Celah {
+        std::size_t n = 0;
+        double a = 0.0, b = 0.0;
+        std::size_t i = 0;  // where its probes stand in tegak
+    };
+    std::vector<Celah> celah(xs.empty() ? 0 : xs.size() - 1);
+    std::vector<double> tegak;
+    tegak.reserve(3 * xs.size());
+    for (double x : xs) tegak.push_back(x);
+    for (std::size_t j = 0; j < celah.size(); ++j) {
+        const double l = xs[j], r = xs[j + 1], g = r - l;
+        Celah& c = celah[j];
+        const double a = l + g / 3.0, b = r - g / 3.0;
+        const double m = l + g / 2.0;
+        if (l < a && a < b && b < r) {
+            c.n = 2;
+            c.a = a;
+            c.b = b;
+        } else if (l < m && m < r) {
+            c.n = 1;
+            c.a = c.b = m;
+        }
+        c.i = tegak.size();
+        if (c.n >= 1) tegak.push_back(c.a);
+        if (c.n == 2) tegak.push_back(c.b);
+    }
+    const std::vector<std::optional<double>> puncak = _puncak_semua(U, tegak, ys0, ys1);
+
+    // The top of gap j carried to its end x.
+    const auto ke_ujung = [&](std::size_t j, double x) -> std::optional<double> {
+        const Celah& c = celah[j];
+        if (c.n == 0) return std::nullopt;
+        const std::optional<double> ya = puncak[c.i];
+        if (c.n == 1 || !ya) return ya;
+        const std::optional<double> yb = puncak[c.i + 1];
+        if (!yb) return std::nullopt;
+        return garis_di(c.a, *ya, c.b, *yb, x);
+    };
+
+    Polyline pts;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        const double x = xs[k];
+        const std::optional<double> kiri = k > 0 ? ke_ujung(k - 1, x) : std::nullopt;
+        const std::optional<double> kanan = k + 1 < xs.size() ? ke_ujung(k, x) : std::nullopt;
+        const std::optional<double> tengah = puncak[k];
+        if (kiri && kanan && std::fabs(*kiri - *kanan) > 1e-5) {
+            // The upper end is where the probe at x finds the top.
+            double yk = *kiri, yn = *kanan;
+            double& atas = yk > yn ? yk : yn;
+            if (tengah && std::fabs(*tengah - atas) <= 1e-5) atas = *tengah;
+            pts.push_back({x, yk});
+            pts.push_back({x, yn});
+            continue;
+        }
+        const std::optional<double> y = tengah ? tengah : (kiri ? kiri : kanan);
+        if (y) pts.push_back({x, *y});
+    }
+    return pts;
+}
+
+}  // namespace
+
+Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
+    if (geos::kosong(U)) return {};
+    const geos::Batas b = geos::batas(U);
+    const double ys0 = b.miny - 1.0;
+    const double ys1 = b.maxy + 1.0;
+
+    // The distinct abscissae in order, each as first met (x0, x1, then the rings' vertices).
+    std::vector<std::pair<double, std::size_t>> ditemui{{x0, 0}, {x1, 1}};
+    for (const GEOSGeometry* bag : geos::bagian(U)) {
+        if (!berjenis(bag, "Polygon")) continue;
+        std::vector<Ring> cincin = geos::cincin_dalam(bag);
+        cincin.push_back(geos::cincin_luar(bag));
+        for (const Ring& r : cincin)
+            for (const Titik& t : r)
+                if (x0 < t.x && t.x < x1) ditemui.push_back({t.x, ditemui.size()});
+    }
+    const engine::KurangNaN kurang;
+    urutkan_hampir(ditemui, [&](const std::pair<double, std::size_t>& a, const std::pair<double, std::size_t>& b) {
+        if (kurang(a.first, b.first)) return true;
+        if (kurang(b.first, a.first)) return false;
+        return a.second < b.second;
+    });
+    std::vector<double> xs;
+    xs.reserve(ditemui.size());
+    for (const auto& [x, urutan] : ditemui)
+        if (xs.empty() || kurang(xs.back(), x)) xs.push_back(x);
+
+    const Polyline pts = x1 - x0 > LEBAR_PROBE_SISI ? titik_amplop_lebar(U, xs, ys0, ys1)
+                                                    : titik_amplop_sisi(U, xs, x0, x1, ys0, ys1);
     Polyline out = _tanpa_ganda(pts);
     for (Titik& t : out) t = {r9_lagi(t.x), r9_lagi(t.y)};
     return out;
