@@ -513,6 +513,16 @@ std::optional<std::vector<Ruas>> ruas_poligon(const GEOSGeometry* U) {
     return out;
 }
 
+// The edges to sweep for verticals from y0 to y1 at finite abscissae (x_hingga): the sweep
+// needs finite numbers and a vertical that starts below the shape and ends above it;
+// nothing when it cannot be had, and the shape is then probed one vertical at a time.
+std::optional<std::vector<Ruas>> ruas_sapuan(const GEOSGeometry* U, double y0, double y1, bool x_hingga) {
+    if (geos::kosong(U) || !std::isfinite(y0) || !std::isfinite(y1) || !x_hingga) return std::nullopt;
+    const geos::Batas b = geos::batas(U);
+    if (!(y0 < b.miny && b.maxy < y1)) return std::nullopt;
+    return ruas_poligon(U);
+}
+
 }  // namespace
 
 std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const std::vector<double>& xs, double y0,
@@ -547,14 +557,8 @@ std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const st
         peta[i] = xq.size() - 1;
     }
 
-    // The sweep needs finite numbers and a vertical that starts below the shape and ends
-    // above it; anything else is probed one vertical at a time.
-    std::optional<std::vector<Ruas>> ruas;
-    if (!geos::kosong(U) && std::isfinite(y0) && std::isfinite(y1) &&
-        std::all_of(xq.begin(), xq.end(), [](const Kunci& k) { return std::isfinite(k.first); })) {
-        const geos::Batas b = geos::batas(U);
-        if (y0 < b.miny && b.maxy < y1) ruas = ruas_poligon(U);
-    }
+    std::optional<std::vector<Ruas>> ruas =
+        ruas_sapuan(U, y0, y1, std::all_of(xq.begin(), xq.end(), [](const Kunci& k) { return std::isfinite(k.first); }));
     std::vector<std::optional<double>> puncak;
     if (ruas) {
         std::vector<double> nilai;
@@ -615,80 +619,81 @@ Polyline titik_amplop_sisi(const GEOSGeometry* U, const std::vector<double>& xs,
     return pts;
 }
 
-// The height at x of the straight line through (a, ya) and (b, yb), a < b, reckoned from the
-// nearer of the two: a level line gives its own height exactly.
-double garis_di(double a, double ya, double b, double yb, double x) {
-    if (ya == yb) return ya;
-    if (x >= b) return yb + (yb - ya) * ((x - b) / (b - a));
-    return ya - (yb - ya) * ((a - x) / (b - a));
+// The tops of the shape just right of the left end and just left of the right end of a gap
+// between two consecutive probe abscissae; no value where nothing of the shape spans it.
+struct TepiCelah {
+    std::optional<double> kiri, kanan;
+};
+
+// TepiCelah of every gap between consecutive abscissae of xs (ascending, distinct), from the
+// edges of the shape, when every vertex of the shape between the first and the last
+// abscissa stands at one of them: an edge then spans a gap whole or not at all, and the
+// edges spanning it, which never cross, have the highest of them on top across the whole
+// gap and at both of its ends. Its heights there are its own ends where it ends there, and
+// where it runs on, the point the geometry library puts on the vertical. Edges that span no
+// width (upright edges, points, the touching lines at the model edges) are no tops of a gap.
+std::vector<TepiCelah> tepi_celah_ruas(const std::vector<Ruas>& ruas, const std::vector<double>& xs, double ys0,
+                                       double ys1) {
+    std::vector<std::size_t> oleh_awal(ruas.size()), oleh_akhir(ruas.size());
+    for (std::size_t i = 0; i < ruas.size(); ++i) oleh_awal[i] = oleh_akhir[i] = i;
+    urutkan_hampir(oleh_awal, [&](std::size_t i, std::size_t j) {
+        return ruas[i].xmin < ruas[j].xmin || (ruas[i].xmin == ruas[j].xmin && i < j);
+    });
+    urutkan_hampir(oleh_akhir, [&](std::size_t i, std::size_t j) {
+        return ruas[i].xmax < ruas[j].xmax || (ruas[i].xmax == ruas[j].xmax && i < j);
+    });
+    std::set<std::pair<double, std::size_t>, std::greater<>> aktif;  // highest top first
+    std::size_t masuk = 0, keluar = 0;
+    std::vector<TepiCelah> out(xs.empty() ? 0 : xs.size() - 1);
+    for (std::size_t j = 0; j < out.size(); ++j) {
+        const double l = xs[j], r = xs[j + 1];
+        for (; masuk < oleh_awal.size() && ruas[oleh_awal[masuk]].xmin <= l; ++masuk)
+            aktif.insert({ruas[oleh_awal[masuk]].ymax, oleh_awal[masuk]});
+        for (; keluar < oleh_akhir.size() && ruas[oleh_akhir[keluar]].xmax < r; ++keluar)
+            aktif.erase({ruas[oleh_akhir[keluar]].ymax, oleh_akhir[keluar]});
+        TepiCelah& c = out[j];
+        for (const auto& [ymax, i] : aktif) {
+            // No edge rises above its higher end at either end of the gap.
+            if (c.kiri && c.kanan && ymax <= std::min(*c.kiri, *c.kanan)) break;
+            const Ruas& e = ruas[i];
+            if (!(e.xmin <= l && r <= e.xmax)) continue;
+            const double yl = temu_tegak(e.a, e.b, l, ys0, ys1);
+            const double yr = temu_tegak(e.a, e.b, r, ys0, ys1);
+            if (!c.kiri || yl > *c.kiri) c.kiri = yl;
+            if (!c.kanan || yr > *c.kanan) c.kanan = yr;
+        }
+    }
+    return out;
 }
 
 // The envelope's points before the near-duplicates go, for a model wider than
 // LEBAR_PROBE_SISI. Every vertex of the shape stands at a probe x, so between two
-// consecutive probe abscissae the top of the shape is one straight edge: its heights at a
-// third and two thirds of the way, carried on to either end, are the tops just left of the
-// right end and just right of the left end, whatever the width. A corner then has one top
-// from both sides and is written once, at the height probed there; a vertical face (tops
-// beside x more than 1e-5 apart) gives both of its ends, the top from the left first, and
-// its upper end is the height probed at x. A gap with no double inside it (one ulp wide,
-// far out) gives no top beside its ends; one with a single double, the top there.
-Polyline titik_amplop_lebar(const GEOSGeometry* U, const std::vector<double>& xs, double ys0, double ys1) {
-    // Per gap between xs[j] and xs[j + 1], the probes inside it (none, one or two).
-    struct Celah {
-        std::size_t n = 0;
-        double a = 0.0, b = 0.0;
-        std::size_t i = 0;  // where its probes stand in tegak
-    };
-    std::vector<Celah> celah(xs.empty() ? 0 : xs.size() - 1);
-    std::vector<double> tegak;
-    tegak.reserve(3 * xs.size());
-    for (double x : xs) tegak.push_back(x);
-    for (std::size_t j = 0; j < celah.size(); ++j) {
-        const double l = xs[j], r = xs[j + 1], g = r - l;
-        Celah& c = celah[j];
-        const double a = l + g / 3.0, b = r - g / 3.0;
-        const double m = l + g / 2.0;
-        if (l < a && a < b && b < r) {
-            c.n = 2;
-            c.a = a;
-            c.b = b;
-        } else if (l < m && m < r) {
-            c.n = 1;
-            c.a = c.b = m;
-        }
-        c.i = tegak.size();
-        if (c.n >= 1) tegak.push_back(c.a);
-        if (c.n == 2) tegak.push_back(c.b);
-    }
-    const std::vector<std::optional<double>> puncak = _puncak_semua(U, tegak, ys0, ys1);
-
-    // The top of gap j carried to its end x.
-    const auto ke_ujung = [&](std::size_t j, double x) -> std::optional<double> {
-        const Celah& c = celah[j];
-        if (c.n == 0) return std::nullopt;
-        const std::optional<double> ya = puncak[c.i];
-        if (c.n == 1 || !ya) return ya;
-        const std::optional<double> yb = puncak[c.i + 1];
-        if (!yb) return std::nullopt;
-        return garis_di(c.a, *ya, c.b, *yb, x);
-    };
+// consecutive probe abscissae the top of the shape is one straight edge, and the tops just
+// beside a probe x are that edge's heights at x, taken from the edges themselves whatever
+// the width (TepiCelah). A corner then has one top from both sides and is written once, at
+// the height probed there; a vertical face (tops beside x more than 1e-5 apart) gives both
+// of its ends, the top from the left first.
+// A shape whose edges cannot be swept (a part of another kind, a coordinate that is no
+// finite number: none comes from a section within reach) is probed as a narrow one.
+Polyline titik_amplop_lebar(const GEOSGeometry* U, const std::vector<double>& xs, double x0, double x1, double ys0,
+                            double ys1) {
+    const std::optional<std::vector<Ruas>> ruas =
+        ruas_sapuan(U, ys0, ys1, std::all_of(xs.begin(), xs.end(), [](double x) { return std::isfinite(x); }));
+    if (!ruas) return titik_amplop_sisi(U, xs, x0, x1, ys0, ys1);
+    const std::vector<std::optional<double>> tengah = puncak_sapuan(*ruas, xs, ys0, ys1);
+    const std::vector<TepiCelah> celah = tepi_celah_ruas(*ruas, xs, ys0, ys1);
 
     Polyline pts;
     for (std::size_t k = 0; k < xs.size(); ++k) {
         const double x = xs[k];
-        const std::optional<double> kiri = k > 0 ? ke_ujung(k - 1, x) : std::nullopt;
-        const std::optional<double> kanan = k + 1 < xs.size() ? ke_ujung(k, x) : std::nullopt;
-        const std::optional<double> tengah = puncak[k];
+        const std::optional<double> kiri = k > 0 ? celah[k - 1].kanan : std::nullopt;
+        const std::optional<double> kanan = k + 1 < xs.size() ? celah[k].kiri : std::nullopt;
         if (kiri && kanan && std::fabs(*kiri - *kanan) > 1e-5) {
-            // The upper end is where the probe at x finds the top.
-            double yk = *kiri, yn = *kanan;
-            double& atas = yk > yn ? yk : yn;
-            if (tengah && std::fabs(*tengah - atas) <= 1e-5) atas = *tengah;
-            pts.push_back({x, yk});
-            pts.push_back({x, yn});
+            pts.push_back({x, *kiri});
+            pts.push_back({x, *kanan});
             continue;
         }
-        const std::optional<double> y = tengah ? tengah : (kiri ? kiri : kanan);
+        const std::optional<double> y = tengah[k] ? tengah[k] : (kiri ? kiri : kanan);
         if (y) pts.push_back({x, *y});
     }
     return pts;
@@ -723,7 +728,7 @@ Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
     for (const auto& [x, urutan] : ditemui)
         if (xs.empty() || kurang(xs.back(), x)) xs.push_back(x);
 
-    const Polyline pts = x1 - x0 > LEBAR_PROBE_SISI ? titik_amplop_lebar(U, xs, ys0, ys1)
+    const Polyline pts = x1 - x0 > LEBAR_PROBE_SISI ? titik_amplop_lebar(U, xs, x0, x1, ys0, ys1)
                                                     : titik_amplop_sisi(U, xs, x0, x1, ys0, ys1);
     Polyline out = _tanpa_ganda(pts);
     for (Titik& t : out) t = {r9_lagi(t.x), r9_lagi(t.y)};
