@@ -578,10 +578,10 @@ std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const st
 namespace {
 
 // The widest model whose envelope probes its tops a fixed share of the width to either side
-// of each x. Up to here that offset (at most 0.1 mm) lies well inside the features of any
-// section, and the files saved so far keep the ground they were saved with. Beyond it the
-// offset grows with the width past the features themselves (1 cm at 100 km, 10 m at
-// 100,000 km), and a probe beside a corner then reads the slope beyond it.
+// of each x. Up to here that offset is at most 0.1 mm, and every file of such a width keeps
+// the ground it was saved with. Beyond it the offset grows with the width past the features
+// of the section (1 cm at 100 km, 10 m at 100,000 km): a probe beside a corner then reads
+// the slope beyond it, and the corner would be written as a face of the wrong heights.
 constexpr double LEBAR_PROBE_SISI = 1000.0;
 
 // The envelope's points before the near-duplicates go, for a model up to LEBAR_PROBE_SISI
