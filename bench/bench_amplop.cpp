@@ -58,6 +58,18 @@ void BM_amplop(benchmark::State& state) {
 }
 BENCHMARK(BM_amplop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// The same ground on a base box reaching 1,000 km to the left: a model wider than 1,000 m
+// takes the tops beside each vertex from the edges rather than from two more verticals.
+void BM_amplop_lebar(benchmark::State& state) {
+    const Json p = proyek(static_cast<int>(state.range(0)));
+    const geos::Geom kotak = geos::kotak(-1e6, -15.0, 1000.0, 0.0);
+    const geos::Geom tanah = kavreno::project::poligon_perbaikan(kavreno::project::polyline(p["regions"][0]["points"]));
+    const geos::Geom U = geos::gabung_semua({kotak.get(), tanah.get()});
+    for (auto _ : state) benchmark::DoNotOptimize(kavreno::project::_amplop(U.get(), -1e6, 1000.0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_amplop_lebar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
 void BM_susun_geometri(benchmark::State& state) {
     const Json p = proyek(static_cast<int>(state.range(0)));
     for (auto _ : state) {

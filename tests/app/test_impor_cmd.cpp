@@ -1,4 +1,5 @@
 #include "app/perintah.hpp"
+#include "bits.hpp"
 #include "geoio/geo_io.hpp"
 #include "perintah_uji.hpp"
 #include "project/core/kotak.hpp"
@@ -239,6 +240,57 @@ TEST_F(Impor, ADrawingBeyondTheBandIsClippedAndSaysSo) {
         } else {
             EXPECT_FALSE(r.ok) << nama;
             EXPECT_TRUE(s.project() == sebelum) << nama;
+        }
+    }
+}
+
+// A section drawn wide (survey stations two thousand kilometres apart, or clipped at the band
+// of +-10,000,000 m) imports with the corners of its ground where the drawing has them, and
+// its factor of safety is the one of the same section drawn 60 m wide, bit for bit. DXF and
+// LandXML alike.
+TEST_F(Impor, AWideSectionKeepsTheCornersOfItsGround) {
+    atur_pengimpor(&impor, &baca_dxf);
+    struct Lepas {
+        ~Lepas() { atur_pengimpor(nullptr, nullptr); }
+    } lepas;
+    const auto berkas = [&](const std::string& nama, const std::string& kiri, const std::string& kanan) {
+        const std::vector<std::pair<std::string, std::string>> pts{{kiri, "0"}, {"10", "0"}, {"25", "8"}, {kanan, "8"}};
+        std::string t;
+        if (nama.ends_with(".dxf")) {
+            t = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n";
+            for (const auto& [x, y] : pts) t += "10\n" + x + "\n20\n" + y + "\n";
+            t += "0\nENDSEC\n0\nEOF\n";
+        } else {
+            t = "<?xml version=\"1.0\"?>\n<LandXML xmlns=\"http://www.landxml.org/schema/LandXML-1.2\">"
+                "<Profile><ProfSurf name=\"g\"><PntList2D>";
+            for (const auto& [x, y] : pts) t += x + " " + y + " ";
+            t += "</PntList2D></ProfSurf></Profile></LandXML>\n";
+        }
+        tulis(jalur(nama), t);
+        Session s;
+        s.new_("slope");
+        const Reply r = s.command("import " + jalur(nama));
+        EXPECT_TRUE(r.ok) << nama << ": " << r.text;
+        EXPECT_EQ(s.command("check").text, "Ready to run.") << nama;
+        return s;
+    };
+    for (const char* jenis : {".dxf", ".xml"}) {
+        Session sempit = berkas(std::string("sempit") + jenis, "-10", "50");
+        const double f = sempit.run()["F"].get<double>();
+        const struct {
+            const char* nama;
+            const char* kiri;
+            const char* kanan;
+            const char* tanah;
+        } kasus[] = {
+            {"wide", "-1000000", "1000000", "[[-1000000.0,0.0],[10.0,0.0],[25.0,8.0],[1000000.0,8.0]]"},
+            {"clipped", "-1e8", "1e8", "[[-10000000.0,0.0],[10.0,0.0],[25.0,8.0],[10000000.0,8.0]]"},
+        };
+        for (const auto& k : kasus) {
+            const std::string nama = std::string(k.nama) + jenis;
+            Session s = berkas(nama, k.kiri, k.kanan);
+            EXPECT_EQ(s.project()["geometry"]["interfaces"][0]["points"].dump(), k.tanah) << nama;
+            EXPECT_BITS_EQ(s.run()["F"].get<double>(), f) << nama;
         }
     }
 }

@@ -7,9 +7,11 @@
 // set, delete, settings). Each row holds the rule in words against what the program answers.
 #include "app/mcp_alat.hpp"
 #include "app/session.hpp"
+#include "bits.hpp"
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/json_berkas.hpp"
 #include "project/core/konversi.hpp"
+#include "project/core/kotak.hpp"
 #include "project/core/periksa.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/teks_angka.hpp"
@@ -473,4 +475,96 @@ TEST_F(KasusTepi, ModelEdgesInEitherOrderAtEveryDoor) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.text, "Geometry: the ground surface needs at least two points.");
     EXPECT_EQ(kotak.project(), sebelum);
+}
+
+// A wide base box keeps its slope at every door: the slope example brought into the base-box
+// form and widened to the left keeps every corner of its ground within 1 mm of its
+// free-interface twin (widened alike), and its factor is the one of its own 60 m width, bit
+// for bit, and the twin's as shown. Up to 1,000 m of width the ground keeps the small faces
+// that its probing has always given a slope's corners (well within 1 mm of the corner).
+TEST_F(KasusTepi, AWideBaseBoxKeepsItsSlopeAtEveryDoor) {
+    const std::string file = (dir / "breit.kvrno").string();
+    const auto setel = [](Session& s, const std::string& k, double v) {
+        const Reply r = s.command("set " + k + " " + project::teks_angka(v));
+        EXPECT_TRUE(r.ok) << k << " " << v << ": " << r.text;
+    };
+    const std::pair<const char*, std::function<void(Session&, double)>> pintu[] = {
+        {"command language",
+         [&](Session& s, double x_min) {
+             s.new_("slope");
+             EXPECT_TRUE(s.command("layer add 1").ok);
+             setel(s, "geometry.x_min", x_min);
+         }},
+        {"MCP",
+         [&](Session& s, double x_min) {
+             s.new_("slope");
+             const app::mcp::GantiSession ganti(s);
+             const std::pair<const char*, Json> langkah[] = {
+                 {"kavreno_command", Json{{"command", "layer add 1"}}},
+                 {"kavreno_model", Json{{"action", "set"}, {"target", "geometry.x_min"}, {"value", project::teks_angka(x_min)}}},
+             };
+             for (const auto& [nama_alat, a] : langkah) {
+                 const app::mcp::Alat* alat = app::mcp::cari_alat(nama_alat);
+                 ASSERT_NE(alat, nullptr);
+                 const Json r = app::mcp::panggil(*alat, app::mcp::ikat(*alat, a));
+                 EXPECT_EQ(r.at("ok"), true) << r.dump();
+             }
+         }},
+        // A file whose derived section holds the twin's ground (the rebuilt one up to 1,000 m
+        // of width) opens as it was saved.
+        {"file open",
+         [&](Session& s, double x_min) {
+             Json p = project::example_project("slope");
+             project::ke_kotak(p);
+             p["geometry"]["x_min"] = x_min;
+             project::susun_geometri(p);
+             if (50.0 - x_min > 1000.0) {
+                 Json tanah = project::example_project("slope")["geometry"]["interfaces"][0]["points"];
+                 tanah[0][0] = x_min;
+                 p["geometry"]["interfaces"][0]["points"] = tanah;
+             }
+             project::save_project(p, file);
+             const Reply r = s.command("open \"" + file + "\"");
+             EXPECT_TRUE(r.ok) << r.text;
+             EXPECT_EQ(r.text.find("rebuilt"), std::string::npos) << r.text;
+         }},
+    };
+    Session sempit;
+    pintu[0].second(sempit, -10.0);
+    const double f_sempit = sempit.run()["F"].get<double>();
+    for (const double lebar : {1e3, 1e4, 1e5, 1e7, 1e8, 1e10, 1e14}) {
+        const double x_min = 50.0 - lebar;
+        Session kembar;
+        kembar.new_("slope");
+        setel(kembar, "geometry.x_min", x_min);
+        ASSERT_EQ(kembar.command("check").text, "Ready to run.");
+        const Json tanah_kembar = kembar.project()["geometry"]["interfaces"][0]["points"];
+        const double f_kembar = kembar.run()["F"].get<double>();
+        for (const auto& [nama, buka] : pintu) {
+            SCOPED_TRACE(std::string(nama) + ", " + project::teks_g(lebar) + " m wide");
+            Session s;
+            buka(s, x_min);
+            ASSERT_TRUE(project::ada_dasar(s.project()));
+            const Json& tanah = s.project()["geometry"]["interfaces"][0]["points"];
+            // Each corner of the twin's ground, the model's left edge for its first.
+            for (std::size_t i = 0; i < tanah_kembar.size(); ++i) {
+                const double x = i == 0 ? x_min : tanah_kembar[i][0].get<double>();
+                const double y = tanah_kembar[i][1].get<double>();
+                const bool ada = std::any_of(tanah.begin(), tanah.end(), [&](const Json& t) {
+                    return std::hypot(t[0].get<double>() - x, t[1].get<double>() - y) <= 1e-3;
+                });
+                EXPECT_TRUE(ada) << "(" << x << ", " << y << ") is not in " << tanah.dump();
+            }
+            if (lebar > 1000.0) {
+                EXPECT_EQ(tanah.size(), tanah_kembar.size()) << tanah.dump();
+            }
+            EXPECT_EQ(s.command("check").text, "Ready to run.");
+            const Json& hasil = s.run();
+            ASSERT_TRUE(hasil.contains("F")) << hasil.dump();
+            if (lebar > 1000.0) {
+                EXPECT_BITS_EQ(hasil["F"].get<double>(), f_sempit);
+            }
+            EXPECT_EQ(project::teks_g(hasil["F"].get<double>(), 4), project::teks_g(f_kembar, 4));
+        }
+    }
 }

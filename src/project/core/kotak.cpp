@@ -536,6 +536,16 @@ std::optional<std::vector<Ruas>> ruas_poligon(const GEOSGeometry* U) {
     return out;
 }
 
+// The edges to sweep for verticals from y0 to y1 at finite abscissae (x_hingga): the sweep
+// needs finite numbers and a vertical that starts below the shape and ends above it;
+// nothing when it cannot be had, and the shape is then probed one vertical at a time.
+std::optional<std::vector<Ruas>> ruas_sapuan(const GEOSGeometry* U, double y0, double y1, bool x_hingga) {
+    if (geos::kosong(U) || !std::isfinite(y0) || !std::isfinite(y1) || !x_hingga) return std::nullopt;
+    const geos::Batas b = geos::batas(U);
+    if (!(y0 < b.miny && b.maxy < y1)) return std::nullopt;
+    return ruas_poligon(U);
+}
+
 }  // namespace
 
 std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const std::vector<double>& xs, double y0,
@@ -570,14 +580,8 @@ std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const st
         peta[i] = xq.size() - 1;
     }
 
-    // The sweep needs finite numbers and a vertical that starts below the shape and ends
-    // above it; anything else is probed one vertical at a time.
-    std::optional<std::vector<Ruas>> ruas;
-    if (!geos::kosong(U) && std::isfinite(y0) && std::isfinite(y1) &&
-        std::all_of(xq.begin(), xq.end(), [](const Kunci& k) { return std::isfinite(k.first); })) {
-        const geos::Batas b = geos::batas(U);
-        if (y0 < b.miny && b.maxy < y1) ruas = ruas_poligon(U);
-    }
+    std::optional<std::vector<Ruas>> ruas =
+        ruas_sapuan(U, y0, y1, std::all_of(xq.begin(), xq.end(), [](const Kunci& k) { return std::isfinite(k.first); }));
     std::vector<std::optional<double>> puncak;
     if (ruas) {
         std::vector<double> nilai;
@@ -593,6 +597,132 @@ std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const st
     for (std::size_t i = 0; i < xs.size(); ++i) out.push_back(puncak[peta[i]]);
     return out;
 }
+
+namespace {
+
+// The widest model whose envelope probes its tops a fixed share of the width to either side
+// of each x. Up to here that offset is at most 0.1 mm, and every file of such a width keeps
+// the ground it was saved with. Beyond it the offset grows with the width past the features
+// of the section (1 cm at 100 km, 10 m at 100,000 km): a probe beside a corner then reads
+// the slope beyond it, and the corner would be written as a face of the wrong heights.
+constexpr double LEBAR_PROBE_SISI = 1000.0;
+
+// The envelope's points before the near-duplicates go, for a model up to LEBAR_PROBE_SISI
+// wide: at each probe x the tops at x - eps, x + eps and x, a vertical face where the tops
+// beside x differ by more than 1e-5.
+Polyline titik_amplop_sisi(const GEOSGeometry* U, const std::vector<double>& xs, double x0, double x1, double ys0,
+                           double ys1) {
+    // Three verticals for each probe x: to its left and right (only inside the model
+    // width) and through it; all of them probed in one sweep.
+    const double eps = 1e-7 * std::max(1.0, x1 - x0);
+    std::vector<double> tegak;
+    tegak.reserve(3 * xs.size());
+    for (double x : xs) {
+        tegak.push_back(x > x0 ? std::max(x - eps, x0) : x);
+        tegak.push_back(x < x1 ? std::min(x + eps, x1) : x);
+        tegak.push_back(x);
+    }
+    const std::vector<std::optional<double>> puncak = _puncak_semua(U, tegak, ys0, ys1);
+
+    Polyline pts;
+    std::size_t i = 0;
+    for (double x : xs) {
+        const std::optional<double> kiri = x > x0 ? puncak[i] : std::nullopt;
+        const std::optional<double> kanan = x < x1 ? puncak[i + 1] : std::nullopt;
+        const std::optional<double> tengah = puncak[i + 2];
+        i += 3;
+        if (kiri && kanan && std::fabs(*kiri - *kanan) > 1e-5) {
+            pts.push_back({x, *kiri});
+            pts.push_back({x, *kanan});
+            continue;
+        }
+        const std::optional<double> y = tengah ? tengah : (kiri ? kiri : kanan);
+        if (y) pts.push_back({x, *y});
+    }
+    return pts;
+}
+
+// The tops of the shape just right of the left end and just left of the right end of a gap
+// between two consecutive probe abscissae; no value where nothing of the shape spans it.
+struct TepiCelah {
+    std::optional<double> kiri, kanan;
+};
+
+// TepiCelah of every gap between consecutive abscissae of xs (ascending, distinct), from the
+// edges of the shape, when every vertex of the shape between the first and the last
+// abscissa stands at one of them: an edge then spans a gap whole or not at all, and the
+// edges spanning it, which never cross, have the highest of them on top across the whole
+// gap and at both of its ends. Its heights there are its own ends where it ends there, and
+// where it runs on, the point the geometry library puts on the vertical. Edges that span no
+// width (upright edges, points, the touching lines at the model edges) are no tops of a gap.
+std::vector<TepiCelah> tepi_celah_ruas(const std::vector<Ruas>& ruas, const std::vector<double>& xs, double ys0,
+                                       double ys1) {
+    std::vector<std::size_t> oleh_awal(ruas.size()), oleh_akhir(ruas.size());
+    for (std::size_t i = 0; i < ruas.size(); ++i) oleh_awal[i] = oleh_akhir[i] = i;
+    urutkan_hampir(oleh_awal, [&](std::size_t i, std::size_t j) {
+        return ruas[i].xmin < ruas[j].xmin || (ruas[i].xmin == ruas[j].xmin && i < j);
+    });
+    urutkan_hampir(oleh_akhir, [&](std::size_t i, std::size_t j) {
+        return ruas[i].xmax < ruas[j].xmax || (ruas[i].xmax == ruas[j].xmax && i < j);
+    });
+    std::set<std::pair<double, std::size_t>, std::greater<>> aktif;  // highest top first
+    std::size_t masuk = 0, keluar = 0;
+    std::vector<TepiCelah> out(xs.empty() ? 0 : xs.size() - 1);
+    for (std::size_t j = 0; j < out.size(); ++j) {
+        const double l = xs[j], r = xs[j + 1];
+        for (; masuk < oleh_awal.size() && ruas[oleh_awal[masuk]].xmin <= l; ++masuk)
+            aktif.insert({ruas[oleh_awal[masuk]].ymax, oleh_awal[masuk]});
+        for (; keluar < oleh_akhir.size() && ruas[oleh_akhir[keluar]].xmax < r; ++keluar)
+            aktif.erase({ruas[oleh_akhir[keluar]].ymax, oleh_akhir[keluar]});
+        TepiCelah& c = out[j];
+        for (const auto& [ymax, i] : aktif) {
+            // No edge rises above its higher end at either end of the gap.
+            if (c.kiri && c.kanan && ymax <= std::min(*c.kiri, *c.kanan)) break;
+            const Ruas& e = ruas[i];
+            if (!(e.xmin <= l && r <= e.xmax)) continue;
+            const double yl = temu_tegak(e.a, e.b, l, ys0, ys1);
+            const double yr = temu_tegak(e.a, e.b, r, ys0, ys1);
+            if (!c.kiri || yl > *c.kiri) c.kiri = yl;
+            if (!c.kanan || yr > *c.kanan) c.kanan = yr;
+        }
+    }
+    return out;
+}
+
+// The envelope's points before the near-duplicates go, for a model wider than
+// LEBAR_PROBE_SISI. Every vertex of the shape stands at a probe x, so between two
+// consecutive probe abscissae the top of the shape is one straight edge, and the tops just
+// beside a probe x are that edge's heights at x, taken from the edges themselves whatever
+// the width (TepiCelah). A corner then has one top from both sides and is written once, at
+// the height probed there; a vertical face (tops beside x more than 1e-5 apart) gives both
+// of its ends, the top from the left first.
+// A shape whose edges cannot be swept (a part of another kind, a coordinate that is no
+// finite number: none comes from a section within reach) is probed as a narrow one.
+Polyline titik_amplop_lebar(const GEOSGeometry* U, const std::vector<double>& xs, double x0, double x1, double ys0,
+                            double ys1) {
+    const std::optional<std::vector<Ruas>> ruas =
+        ruas_sapuan(U, ys0, ys1, std::all_of(xs.begin(), xs.end(), [](double x) { return std::isfinite(x); }));
+    if (!ruas) return titik_amplop_sisi(U, xs, x0, x1, ys0, ys1);
+    const std::vector<std::optional<double>> tengah = puncak_sapuan(*ruas, xs, ys0, ys1);
+    const std::vector<TepiCelah> celah = tepi_celah_ruas(*ruas, xs, ys0, ys1);
+
+    Polyline pts;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        const double x = xs[k];
+        const std::optional<double> kiri = k > 0 ? celah[k - 1].kanan : std::nullopt;
+        const std::optional<double> kanan = k + 1 < xs.size() ? celah[k].kiri : std::nullopt;
+        if (kiri && kanan && std::fabs(*kiri - *kanan) > 1e-5) {
+            pts.push_back({x, *kiri});
+            pts.push_back({x, *kanan});
+            continue;
+        }
+        const std::optional<double> y = tengah[k] ? tengah[k] : (kiri ? kiri : kanan);
+        if (y) pts.push_back({x, *y});
+    }
+    return pts;
+}
+
+}  // namespace
 
 Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
     if (geos::kosong(U)) return {};
@@ -621,33 +751,8 @@ Polyline _amplop(const GEOSGeometry* U, double x0, double x1) {
     for (const auto& [x, urutan] : ditemui)
         if (xs.empty() || kurang(xs.back(), x)) xs.push_back(x);
 
-    // Three verticals for each probe x: to its left and right (only inside the model
-    // width) and through it; all of them probed in one sweep.
-    const double eps = 1e-7 * std::max(1.0, x1 - x0);
-    std::vector<double> tegak;
-    tegak.reserve(3 * xs.size());
-    for (double x : xs) {
-        tegak.push_back(x > x0 ? std::max(x - eps, x0) : x);
-        tegak.push_back(x < x1 ? std::min(x + eps, x1) : x);
-        tegak.push_back(x);
-    }
-    const std::vector<std::optional<double>> puncak = _puncak_semua(U, tegak, ys0, ys1);
-
-    Polyline pts;
-    std::size_t i = 0;
-    for (double x : xs) {
-        const std::optional<double> kiri = x > x0 ? puncak[i] : std::nullopt;
-        const std::optional<double> kanan = x < x1 ? puncak[i + 1] : std::nullopt;
-        const std::optional<double> tengah = puncak[i + 2];
-        i += 3;
-        if (kiri && kanan && std::fabs(*kiri - *kanan) > 1e-5) {
-            pts.push_back({x, *kiri});
-            pts.push_back({x, *kanan});
-            continue;
-        }
-        const std::optional<double> y = tengah ? tengah : (kiri ? kiri : kanan);
-        if (y) pts.push_back({x, *y});
-    }
+    const Polyline pts = x1 - x0 > LEBAR_PROBE_SISI ? titik_amplop_lebar(U, xs, x0, x1, ys0, ys1)
+                                                    : titik_amplop_sisi(U, xs, x0, x1, ys0, ys1);
     Polyline out = _tanpa_ganda(pts);
     for (Titik& t : out) t = {r9_lagi(t.x), r9_lagi(t.y)};
     return out;

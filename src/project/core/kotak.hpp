@@ -56,7 +56,9 @@ std::vector<std::optional<double>> _puncak_semua(const GEOSGeometry* U, const st
 // The upper envelope of U from x0 to x1 (x0 <= x1), probed at the edges and at every
 // ring vertex between them: x never decreasing, a vertical face as two points at one x
 // (the top reached from the left first), coordinates rounded to 9 places. Empty for an
-// empty U.
+// empty U. Up to 1,000 m of width the tops beside each x are probed 1e-7 of the width
+// away; a wider model takes them from the straight edges between the probe abscissae, so
+// that its corners keep their heights however wide it is.
 engine::Polyline _amplop(const GEOSGeometry* U, double x0, double x1);
 
 // The union of the base box (x0, bawah)-(x1, z0) with the polygons bagian, to the bit as

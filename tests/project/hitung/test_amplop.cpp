@@ -409,3 +409,106 @@ TEST(AmplopSapuan, BundledProjectsConvertToTheSectionOfTheProbing) {
     }
     EXPECT_GE(dibanding, 3u);
 }
+
+// The ground of a base box of any width the section can hold keeps the corners of its
+// polygon interfaces: a corner that is no face is one point at its own height, a vertical
+// face keeps both of its ends, and ground that is steep but not vertical stays so. Up to
+// 1,000 m of width the envelope is the probing's to the bit, as every file of that width
+// was saved with it.
+TEST(AmplopLebar, CornersAndFacesKeepTheirPlaceAtEveryWidth) {
+    struct Bentuk {
+        const char* nama;
+        Ring ring;        // the polygon interface, on a base box whose top is at 0
+        Polyline tanah;   // the ground from the left edge on, the left edge itself left out
+    };
+    const Bentuk bentuk[] = {
+        {"a slope", {{10, 0}, {25, 8}, {50, 8}, {50, 0}}, {{10, 0}, {25, 8}, {50, 8}}},
+        {"a block", {{10, 0}, {10, 3}, {20, 3}, {20, 0}}, {{10, 0}, {10, 3}, {20, 3}, {20, 0}, {50, 0}}},
+        {"a face above a slope", {{10, 0}, {20, 5}, {20, 9}, {30, 9}, {30, 0}},
+         {{10, 0}, {20, 5}, {20, 9}, {30, 9}, {30, 0}, {50, 0}}},
+        {"a floating block", {{10, 2}, {10, 3}, {20, 3}, {20, 2}}, {{10, 0}, {10, 3}, {20, 3}, {20, 0}, {50, 0}}},
+        {"a step lower than 1e-5", {{10, 0}, {10, 4e-6}, {20, 4e-6}, {20, 0}}, {{10, 4e-6}, {20, 4e-6}, {50, 0}}},
+        {"steep ground", {{10, 0}, {10.25, 6}, {20, 6}, {20, 0}}, {{10, 0}, {10.25, 6}, {20, 6}, {20, 0}, {50, 0}}},
+    };
+    struct Model {
+        double lebar;  // the model runs from geser + 50 - lebar to geser + 50
+        double geser;
+    };
+    // The last row lies far out, where a double steps by 0.125 m.
+    const Model model[] = {{1e3, 0}, {1e4, 0}, {1e5, 0}, {1e7, 0}, {1e8, 0}, {1e10, 0}, {1e14, 0}, {1e4, 9e14}};
+    for (const Model& m : model) {
+        for (const Bentuk& b : bentuk) {
+            const std::string nama = std::string(b.nama) + " on a base box " + teks_angka(m.lebar) + " m wide at " +
+                                     teks_angka(m.geser);
+            const double x0 = m.geser + 50.0 - m.lebar, x1 = m.geser + 50.0;
+            Ring ring = b.ring;
+            for (Titik& t : ring) t.x += m.geser;
+            Json p = proyek_kotak(0.0, {10.0}, Json::array({region(ring, "B")}), Json::array({"A"}));
+            p["geometry"]["x_min"] = x0;
+            p["geometry"]["x_max"] = x1;
+            susun_geometri(p);
+            const Polyline tanah = polyline(p["geometry"]["interfaces"][0]["points"]);
+            if (m.lebar <= 1000.0) {
+                const geos::Geom U = badan(p);
+                sama_persis(tanah, amplop_probe(U.get(), x0, x1), nama);
+                continue;
+            }
+            Polyline harap{{x0, 0.0}};
+            for (const Titik& t : b.tanah) harap.push_back({t.x + m.geser, t.y});
+            ASSERT_EQ(tanah.size(), harap.size()) << nama << ": " << teks(tanah);
+            for (std::size_t i = 0; i < harap.size(); ++i) {
+                EXPECT_BITS_EQ(tanah[i].x, harap[i].x) << nama << ", point " << i;
+                EXPECT_LE(std::fabs(tanah[i].y - harap[i].y), 1e-3) << nama << ", point " << i << ": " << teks(tanah);
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// Awkward shapes on a wide base box: every point of the envelope, and every segment of it
+// a third and two thirds of the way along, lies on the outline of the shape with nothing of
+// the shape above it.
+TEST(AmplopLebar, AwkwardShapesOnAWideBoxFollowTheirTop) {
+    std::mt19937_64 acak(23);
+    for (int i = 0; i < 45; ++i) {
+        const int jenis = i % 5;
+        const double lebar = i % 3 == 0 ? 1e4 : (i % 3 == 1 ? 1e6 : 1e9);
+        const double x1 = 40.0 + 100.0 * static_cast<double>(acak() >> 11) * 0x1.0p-53;
+        const geos::Geom bentuk = bentuk_acak(acak, jenis, x1);
+        const geos::Geom alas = geos::kotak(x1 - lebar, -10.0, 0.0, 0.0);
+        const geos::Geom U = geos::gabung_semua({bentuk.get(), alas.get()});
+        const geos::Geom garis_luar = geos::tepi(U.get());
+        const double x0 = x1 - lebar;
+        const std::string nama = "shape " + std::to_string(i) + " of kind " + std::to_string(jenis) + ", " +
+                                 teks_angka(lebar) + " m wide";
+        const Polyline env = _amplop(U.get(), x0, x1);
+        ASSERT_GE(env.size(), 2u) << nama;
+        EXPECT_BITS_EQ(env.front().x, bulat_desimal(x0, 9));
+        EXPECT_BITS_EQ(env.back().x, bulat_desimal(x1, 9));
+        const auto di_tepi = [&](double x, double y) {
+            const geos::Geom t = geos::titik(x, y);
+            return geos::jarak(t.get(), garis_luar.get()) <= 1e-6;
+        };
+        const auto di_atas = [&](double x, double y) {
+            const geos::Geom t = geos::titik(x, y + 1e-5);
+            return !geos::memuat(U.get(), t.get());
+        };
+        for (std::size_t k = 0; k < env.size(); ++k) {
+            const Titik& p = env[k];
+            ASSERT_TRUE(k == 0 || env[k - 1].x <= p.x) << nama << ", point " << k;
+            EXPECT_TRUE(di_tepi(p.x, p.y)) << nama << ": (" << p.x << ", " << p.y << ") is off the outline";
+            if (k + 1 < env.size() && env[k + 1].x == p.x) continue;
+            double atas = p.y;  // the highest point at this x
+            for (std::size_t j = k; j > 0 && env[j - 1].x == p.x; --j) atas = std::max(atas, env[j - 1].y);
+            EXPECT_TRUE(di_atas(p.x, atas)) << nama << ": (" << p.x << ", " << atas << ") lies under the shape";
+            if (k + 1 == env.size() || env[k + 1].x - p.x < 1e-3) continue;
+            const Titik& q = env[k + 1];
+            for (double f : {1.0 / 3.0, 2.0 / 3.0}) {
+                const double x = p.x + (q.x - p.x) * f;
+                const double y = p.y + (q.y - p.y) * f;
+                EXPECT_TRUE(di_tepi(x, y) && di_atas(x, y)) << nama << ": off the top between x " << p.x << " and " << q.x;
+            }
+        }
+        if (HasFailure()) return;
+    }
+}
