@@ -535,9 +535,9 @@ namespace {
 // pages it stands on.
 struct ParagrafTerbelah {
     QTextBlock blok;
-    QPointF asal;                               // where the engine paints its layout
-    int dari = 0, sampai = 0;                   // the pages the engine paints it on
-    std::vector<std::pair<int, int>> baris;     // (page, line): the pages every line stands on, by page
+    QPointF asal;                            // where the engine paints its layout
+    int dari = 0, sampai = 0;                // the pages the engine paints it on
+    std::vector<std::pair<int, int>> baris;  // (page, line) for every page a line stands on, by page
 };
 
 // Whether the engine paints the paragraph itself somewhere else as well: a cell of a table's
@@ -551,7 +551,7 @@ bool di_kepala_tabel(QTextDocument& doc, const QTextBlock& b) {
     return false;
 }
 
-// A paint device that keeps where text is drawn and draws nothing.
+// A paint engine that keeps where text is drawn and draws nothing.
 class PerekamTeks final : public QPaintEngine {
 public:
     PerekamTeks() : QPaintEngine(QPaintEngine::AllFeatures) {}
@@ -564,6 +564,7 @@ public:
     std::vector<QPointF> titik;
 };
 
+// The device of that engine, with the metrics of the device a document is laid out on.
 class KanvasRekam final : public QPaintDevice {
 public:
     explicit KanvasRekam(const QPaintDevice& contoh) : contoh_(contoh) {}
@@ -571,7 +572,6 @@ public:
     mutable PerekamTeks rekam;
 
 protected:
-    // The metrics of the device the document is laid out on.
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
         case PdmWidth: return contoh_.width();
@@ -682,8 +682,8 @@ void cetak_pdf(QTextDocument& doc, QPdfWriter& writer) {
     if (!p.isActive()) return;
     auto* lay = doc.documentLayout();
     const QSizeF ukuran = doc.pageSize();
-    QPaintDevice* asal = lay->paintDevice() ? lay->paintDevice() : &writer;
-    const qreal dpi_x = asal->logicalDpiX(), dpi_y = asal->logicalDpiY();
+    QPaintDevice* perangkat = lay->paintDevice() ? lay->paintDevice() : &writer;
+    const qreal dpi_x = perangkat->logicalDpiX(), dpi_y = perangkat->logicalDpiY();
     p.scale(writer.logicalDpiX() / dpi_x, writer.logicalDpiY() / dpi_y);
     QSizeF skala = ukuran;
     skala.rwidth() *= writer.logicalDpiX() / dpi_x;

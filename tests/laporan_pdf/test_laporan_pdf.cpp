@@ -926,8 +926,7 @@ std::pair<Laporan, std::string> laporan_kata(const KataPanjang& k, bool dengan_k
 std::size_t hitung(const std::string& s, char c) { return std::size_t(std::count(s.begin(), s.end(), c)); }
 
 // The text a PDF prints inside the text area of its A4 pages (16 mm margins, in points; a
-// little short of the top and foot, where a page only carries the clipped copy of a line
-// that the next or the previous page prints), by pdftotext; none when it is missing.
+// little short of the top and foot), by pdftotext; none when it is missing.
 std::optional<std::string> teks_isi(const std::string& pdf) {
     const QString exe = QStandardPaths::findExecutable("pdftotext");
     if (exe.isEmpty()) return std::nullopt;
@@ -1025,7 +1024,8 @@ std::vector<std::string> kata_dibaca(const std::string& teks) {
 }
 
 // Where a long text of a report stands: the cover's notes, a paragraph, a cell of a table the
-// engine lays out, a sub-heading (which the contents list as well), preformatted text.
+// engine lays out (a small one, or one of many rows under a repeated header), a sub-heading
+// (which the contents list as well), preformatted text.
 struct TeksPanjang {
     const char* di;
     std::size_t kata;
@@ -1045,6 +1045,13 @@ Laporan laporan_teks(const TeksPanjang& k, const std::string& teks) {
     if (di == "cell")
         b.blocks.push_back(blok_tabel("Small", {"No", "Name", "Value"},
                                       {{std::int64_t(1), teks, 2.5}, {std::int64_t(2), std::string("two"), 3.5}}));
+    if (di == "rows") {
+        // A table of many rows whose cell is taller than a page: the engine lays it out, its
+        // header repeated on every page.
+        Blok t = tabel_baris("Ground points", BARIS_LUKIS + 20, 3);
+        t.rows[7][1] = teks;
+        b.blocks.push_back(std::move(t));
+    }
     if (di == "h") b.blocks.push_back(Blok{"h", teks, {}, {}, {}});
     if (di == "pre") b.blocks.push_back(Blok{"pre", teks, {}, {}, {}});
     b.blocks.push_back(blok_p("After the text."));
@@ -1090,7 +1097,8 @@ TEST(ReportPdf, TextOverPageBreaksIsPrintedOnce) {
     const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-once-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const bool piksel = !QStandardPaths::findExecutable("pdftoppm").isEmpty();
-    for (const TeksPanjang k : {TeksPanjang{"notes", 20000, 1}, {"p", 3000, 1}, {"cell", 3000, 1}, {"h", 1500, 2}, {"pre", 3000, 1}}) {
+    for (const TeksPanjang k : {TeksPanjang{"notes", 20000, 1}, {"p", 3000, 1}, {"cell", 3000, 1}, {"rows", 3000, 1}, {"h", 1500, 2},
+                               {"pre", 3000, 1}}) {
         SCOPED_TRACE(std::string(k.di) + ", " + std::to_string(k.kata) + " words");
         const Laporan L = laporan_teks(k, kata_bernomor(k.kata));
         const std::string pdf = (dir / "a.pdf").string(), mesin = (dir / "b.pdf").string();
