@@ -1025,7 +1025,7 @@ std::vector<std::string> kata_dibaca(const std::string& teks) {
 
 // Where a long text of a report stands: the cover's notes, a paragraph, a cell of a table the
 // engine lays out (a small one, or one of many rows under a repeated header), a sub-heading
-// (which the contents list as well), preformatted text.
+// (which the contents list as well), preformatted text, a paragraph of the example's report.
 struct TeksPanjang {
     const char* di;
     std::size_t kata;
@@ -1034,6 +1034,23 @@ struct TeksPanjang {
 
 Laporan laporan_teks(const TeksPanjang& k, const std::string& teks) {
     const std::string di = k.di;
+    if (di == "report") {
+        // The example's report, with a paragraph among a figure and tables the program draws.
+        QImage img(1000, 400, QImage::Format_RGB32);
+        img.fill(Qt::gray);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        Laporan L = laporan_panjang();
+        Bagian b{"rows", "Many rows", {}};
+        b.blocks.push_back(tabel_baris("Ground points", 160, 3));
+        b.blocks.push_back(blok_p(teks));
+        b.blocks.push_back(blok_gambar("Cross-section", png.toStdString()));
+        b.blocks.push_back(tabel_baris("Slices", 150, 9));
+        L.insert(L.begin() + 2, std::move(b));
+        return L;
+    }
     Laporan L;
     L.push_back({"project", "Project",
                  {blok_tabel("Project", {"Item", "Value"},
@@ -1098,7 +1115,7 @@ TEST(ReportPdf, TextOverPageBreaksIsPrintedOnce) {
     std::filesystem::create_directories(dir);
     const bool piksel = !QStandardPaths::findExecutable("pdftoppm").isEmpty();
     for (const TeksPanjang k : {TeksPanjang{"notes", 20000, 1}, {"p", 3000, 1}, {"cell", 3000, 1}, {"rows", 3000, 1}, {"h", 1500, 2},
-                               {"pre", 3000, 1}}) {
+                               {"pre", 3000, 1}, {"report", 3000, 1}}) {
         SCOPED_TRACE(std::string(k.di) + ", " + std::to_string(k.kata) + " words");
         const Laporan L = laporan_teks(k, kata_bernomor(k.kata));
         const std::string pdf = (dir / "a.pdf").string(), mesin = (dir / "b.pdf").string();
