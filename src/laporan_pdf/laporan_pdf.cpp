@@ -14,6 +14,9 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QPdfWriter>
 #include <QTextBlock>
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -521,6 +525,202 @@ bool _isi_daftar_isi(QTextDocument& doc, const std::vector<std::pair<int, std::s
     return true;
 }
 
+namespace {
+
+// A paragraph that the rich-text engine would paint past the pages its lines stand on. The
+// engine paints every paragraph that reaches into a page with the line before the page as
+// well (and with one that starts right at its foot): clipped away, but its glyphs are
+// written into the PDF all the same, and copying, searching and reading out the text give
+// those lines twice. Such a paragraph is painted here line by line instead, each line on the
+// pages it stands on.
+struct ParagrafTerbelah {
+    QTextBlock blok;
+    QPointF asal;                            // where the engine paints its layout
+    int dari = 0, sampai = 0;                // the pages the engine paints it on
+    std::vector<std::pair<int, int>> baris;  // (page, line) for every page a line stands on, by page
+};
+
+// Whether the engine paints the paragraph itself somewhere else as well: a cell of a table's
+// header rows, which is repeated at the top of every page the table goes on to.
+bool di_kepala_tabel(QTextDocument& doc, const QTextBlock& b) {
+    for (QTextFrame* f = doc.frameAt(b.position()); f; f = f->parentFrame())
+        if (auto* t = qobject_cast<QTextTable*>(f)) {
+            const QTextTableCell c = t->cellAt(b.position());
+            if (c.isValid() && c.row() < t->format().headerRowCount()) return true;
+        }
+    return false;
+}
+
+// A paint engine that keeps where text is drawn and draws nothing.
+class PerekamTeks final : public QPaintEngine {
+public:
+    PerekamTeks() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem&) override { titik.push_back(p); }
+    Type type() const override { return QPaintEngine::User; }
+    std::vector<QPointF> titik;
+};
+
+// The device of that engine, with the metrics of the device a document is laid out on.
+class KanvasRekam final : public QPaintDevice {
+public:
+    explicit KanvasRekam(const QPaintDevice& contoh) : contoh_(contoh) {}
+    QPaintEngine* paintEngine() const override { return &rekam; }
+    mutable PerekamTeks rekam;
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return contoh_.width();
+        case PdmHeight: return contoh_.height();
+        case PdmWidthMM: return contoh_.widthMM();
+        case PdmHeightMM: return contoh_.heightMM();
+        case PdmNumColors: return contoh_.colorCount();
+        case PdmDepth: return contoh_.depth();
+        case PdmDpiX: return contoh_.logicalDpiX();
+        case PdmDpiY: return contoh_.logicalDpiY();
+        case PdmPhysicalDpiX: return contoh_.physicalDpiX();
+        case PdmPhysicalDpiY: return contoh_.physicalDpiY();
+        case PdmDevicePixelRatio: return contoh_.devicePixelRatio();
+        case PdmDevicePixelRatioScaled: return static_cast<int>(contoh_.devicePixelRatioF() * devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    const QPaintDevice& contoh_;
+};
+
+// Where the engine paints the layout of a paragraph. It paints every frame (a table, say) at
+// its position rounded to whole units, so the lines of a paragraph in a table cell stand a
+// fraction of a unit away from where the block's rectangle says: the paragraph's first line
+// is painted by the engine alone (a band inside it is all it paints) and by itself at the
+// block's rectangle, and the two are compared. Unknown (the rectangle then) when they do not
+// paint the same pieces.
+QPointF asal_lukis(QAbstractTextDocumentLayout* lay, const QTextBlock& b, QPointF kotak) {
+    const QTextLine ln = b.layout()->lineAt(0);
+    const QRectF garis = ln.rect().translated(kotak);
+    if (garis.width() <= 6 || garis.height() <= 6 || !lay->paintDevice()) return kotak;
+    KanvasRekam kanvas(*lay->paintDevice());
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = garis.adjusted(2, 2, -2, -2);
+    {
+        QPainter p(&kanvas);
+        lay->draw(&p, ctx);
+    }
+    const std::vector<QPointF> mesin = std::move(kanvas.rekam.titik);
+    kanvas.rekam.titik.clear();
+    {
+        QPainter p(&kanvas);
+        ln.draw(&p, kotak);
+    }
+    const std::vector<QPointF>& sendiri = kanvas.rekam.titik;
+    if (mesin.empty() || mesin.size() != sendiri.size()) return kotak;
+    const QPointF geser = mesin.front() - sendiri.front();
+    for (std::size_t i = 0; i < mesin.size(); ++i)
+        if (mesin[i] - sendiri[i] != geser) return kotak;
+    return kotak + geser;
+}
+
+std::vector<ParagrafTerbelah> paragraf_terbelah(QTextDocument& doc) {
+    std::vector<ParagrafTerbelah> out;
+    const double h = doc.pageSize().height();
+    if (h <= 0) return out;
+    auto* lay = doc.documentLayout();
+    // The painting offset is the same for all paragraphs of one frame.
+    std::map<QTextFrame*, QPointF> geser;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (!l || l->lineCount() == 0 || !b.isVisible()) continue;
+        const QRectF kotak = lay->blockBoundingRect(b);
+        // The rectangle the engine tests against a page before it paints the paragraph there.
+        const QRectF r = l->boundingRect().translated(kotak.topLeft());
+        ParagrafTerbelah t{b, kotak.topLeft(), std::max(0, halaman(r.top(), h) - 1), halaman(r.bottom(), h) + 1, {}};
+        while (t.dari <= t.sampai && r.bottom() < t.dari * h) ++t.dari;
+        while (t.sampai >= t.dari && r.top() > (t.sampai + 1) * h) --t.sampai;
+        bool satu = t.dari == t.sampai;
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine ln = l->lineAt(i);
+            // A line stands on the pages its box reaches into; one ending right at the foot of
+            // a page does not reach into the next, one starting right there stands on the next.
+            const double atas = kotak.top() + ln.y(), bawah = atas + ln.naturalTextRect().height();
+            const int awal = halaman(atas, h);
+            const int akhir = std::max(awal, static_cast<int>(std::ceil(bawah / h)) - 1);
+            for (int k = awal; k <= akhir; ++k) {
+                t.baris.emplace_back(k, i);
+                satu = satu && k == t.dari;
+            }
+        }
+        if (satu) continue;
+        // What the engine paints along with a paragraph (a list's bullet, its background, a
+        // ruler) is not painted line by line: such paragraphs are left to it. The report has
+        // none that goes on over a page.
+        const QTextBlockFormat f = b.blockFormat();
+        if (b.textList() || f.background().style() != Qt::NoBrush || f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ||
+            di_kepala_tabel(doc, b))
+            continue;
+        std::stable_sort(t.baris.begin(), t.baris.end(), [](const auto& a, const auto& c) { return a.first < c.first; });
+        QTextFrame* bingkai = doc.frameAt(b.position());
+        auto g = geser.find(bingkai);
+        if (g == geser.end()) g = geser.emplace(bingkai, asal_lukis(lay, b, kotak.topLeft()) - kotak.topLeft()).first;
+        t.asal += g->second;
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+}  // namespace
+
+void cetak_pdf(QTextDocument& doc, QPdfWriter& writer) {
+    // The pages are painted as QTextDocument::print paints a document laid out on pages, with
+    // the same scaling (none: the layout is made on the writer's own pages) and the same clip,
+    // and each paragraph that goes on over a page painted with its own lines only.
+    QPainter p(&writer);
+    if (!p.isActive()) return;
+    auto* lay = doc.documentLayout();
+    const QSizeF ukuran = doc.pageSize();
+    QPaintDevice* perangkat = lay->paintDevice() ? lay->paintDevice() : &writer;
+    const qreal dpi_x = perangkat->logicalDpiX(), dpi_y = perangkat->logicalDpiY();
+    p.scale(writer.logicalDpiX() / dpi_x, writer.logicalDpiY() / dpi_y);
+    QSizeF skala = ukuran;
+    skala.rwidth() *= writer.logicalDpiX() / dpi_x;
+    skala.rheight() *= writer.logicalDpiY() / dpi_y;
+    p.scale(writer.width() / skala.width(), writer.height() / skala.height());
+    std::vector<ParagrafTerbelah> terbelah = paragraf_terbelah(doc);
+    const int n = doc.pageCount();
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && !writer.newPage()) return;
+        p.save();
+        p.translate(0, 0 - k * ukuran.height());
+        const QRectF view(0, k * ukuran.height(), ukuran.width(), ukuran.height());
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        p.setClipRect(view);
+        ctx.clip = view;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        std::vector<ParagrafTerbelah*> di_sini;
+        for (ParagrafTerbelah& t : terbelah)
+            if (t.dari <= k && k <= t.sampai) {
+                t.blok.setVisible(false);
+                di_sini.push_back(&t);
+            }
+        lay->draw(&p, ctx);
+        // Painted over what the engine painted, as it paints a paragraph over its table cell.
+        for (ParagrafTerbelah* t : di_sini) {
+            t->blok.setVisible(true);
+            const QTextLayout* l = t->blok.layout();
+            const QPen pena = p.pen();
+            p.setPen(ctx.palette.color(QPalette::Text));
+            auto it = std::lower_bound(t->baris.begin(), t->baris.end(), k, [](const auto& a, int pg) { return a.first < pg; });
+            for (; it != t->baris.end() && it->first == k; ++it) l->lineAt(it->second).draw(&p, t->asal);
+            p.setPen(pena);
+        }
+        p.restore();
+    }
+}
+
 std::set<std::string> _terdampar(QTextDocument& doc, const std::vector<PlanBagian>& plan) {
     std::set<std::string> out = _orphan_sections(doc, _headings(doc), plan);
     for (const auto& k : _judul_yatim(doc)) out.insert(k);
@@ -608,7 +808,7 @@ int export_pdf(const Laporan& report, const std::string& path, const std::string
             // its length on each of them. Such paragraphs keep their shaping while printing.
             for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
                 if (b.length() > PARAGRAF_PANJANG && b.layout()) b.layout()->setCacheEnabled(true);
-            doc->print(writer.get());
+            cetak_pdf(*doc, *writer);
         }
         if (pdf.isEmpty())
             throw kavreno::OsError(kavreno::OsError::Kind::Other, 0,

@@ -110,6 +110,11 @@ std::unique_ptr<QTextDocument> tata_satu(const Laporan& report, const std::strin
 // as it is.
 std::unique_ptr<QTextDocument> tata_pdf(const Laporan& report, const std::string& title, QPdfWriter& writer);
 
+// Prints a laid-out report to the writer its layout was made on, page by page as the
+// rich-text engine prints it, with every line of the text written into the PDF once: on the
+// page it stands on, not also clipped away at the edge of the page before or after it.
+void cetak_pdf(QTextDocument& doc, QPdfWriter& writer);
+
 // Writes the A4 PDF (16 mm margins, 150 dpi) through atomic_output. Needs a Qt
 // application object (QGuiApplication, offscreen is fine). Returns the page count.
 int export_pdf(const Laporan& report, const std::string& path, const std::string& title = "Kavreno Report");

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QUrl>
 #include <QPdfWriter>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -925,8 +926,7 @@ std::pair<Laporan, std::string> laporan_kata(const KataPanjang& k, bool dengan_k
 std::size_t hitung(const std::string& s, char c) { return std::size_t(std::count(s.begin(), s.end(), c)); }
 
 // The text a PDF prints inside the text area of its A4 pages (16 mm margins, in points; a
-// little short of the top and foot, where a page only carries the clipped copy of a line
-// that the next or the previous page prints), by pdftotext; none when it is missing.
+// little short of the top and foot), by pdftotext; none when it is missing.
 std::optional<std::string> teks_isi(const std::string& pdf) {
     const QString exe = QStandardPaths::findExecutable("pdftotext");
     if (exe.isEmpty()) return std::nullopt;
@@ -1000,6 +1000,162 @@ TEST(ReportPdf, LongRunsAreBrokenBetweenCharacters) {
                            Kasus{"a\u00A0bcd", "a\u00A0b" + z + "cd"}}) {
         EXPECT_EQ(_putus_kata(k.masuk, 3), k.keluar) << k.masuk;
     }
+}
+
+namespace {
+
+// Numbered words "w000000 w000001 ...": n of them from `dari`.
+std::string kata_bernomor(std::size_t n, std::size_t dari = 0) {
+    std::string s;
+    for (std::size_t i = dari; i < dari + n; ++i) {
+        const std::string no = std::to_string(i);
+        if (!s.empty()) s += ' ';
+        s += "w" + std::string(no.size() < 6 ? 6 - no.size() : 0, '0') + no;
+    }
+    return s;
+}
+
+// The numbered words of a text, in order.
+std::vector<std::string> kata_dibaca(const std::string& teks) {
+    static const std::regex kata("w\\d{6}");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(teks.begin(), teks.end(), kata); it != std::sregex_iterator(); ++it) out.push_back(it->str());
+    return out;
+}
+
+// Where a long text of a report stands: the cover's notes, a paragraph, a cell of a table the
+// engine lays out (a small one, or one of many rows under a repeated header), a sub-heading
+// (which the contents list as well), preformatted text, a paragraph of the example's report.
+struct TeksPanjang {
+    const char* di;
+    std::size_t kata;
+    int kali;  // how often the text is printed: once, a heading also in the contents
+};
+
+Laporan laporan_teks(const TeksPanjang& k, const std::string& teks) {
+    const std::string di = k.di;
+    if (di == "report") {
+        // The example's report, with a paragraph among a figure and tables the program draws.
+        QImage img(1000, 400, QImage::Format_RGB32);
+        img.fill(Qt::gray);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        Laporan L = laporan_panjang();
+        Bagian b{"rows", "Many rows", {}};
+        b.blocks.push_back(tabel_baris("Ground points", 160, 3));
+        b.blocks.push_back(blok_p(teks));
+        b.blocks.push_back(blok_gambar("Cross-section", png.toStdString()));
+        b.blocks.push_back(tabel_baris("Slices", 150, 9));
+        L.insert(L.begin() + 2, std::move(b));
+        return L;
+    }
+    Laporan L;
+    L.push_back({"project", "Project",
+                 {blok_tabel("Project", {"Item", "Value"},
+                             {{std::string("Project Title"), std::string("Dam")},
+                              {std::string("Notes"), di == "notes" ? teks : std::string("Checked.")}})}});
+    Bagian b{"extra", "Extra", {}};
+    b.blocks.push_back(blok_p("Before the text."));
+    if (di == "p") b.blocks.push_back(blok_p(teks));
+    if (di == "cell")
+        b.blocks.push_back(blok_tabel("Small", {"No", "Name", "Value"},
+                                      {{std::int64_t(1), teks, 2.5}, {std::int64_t(2), std::string("two"), 3.5}}));
+    if (di == "rows") {
+        // A table of many rows whose cell is taller than a page: the engine lays it out, its
+        // header repeated on every page.
+        Blok t = tabel_baris("Ground points", BARIS_LUKIS + 20, 3);
+        t.rows[7][1] = teks;
+        b.blocks.push_back(std::move(t));
+    }
+    if (di == "h") b.blocks.push_back(Blok{"h", teks, {}, {}, {}});
+    if (di == "pre") b.blocks.push_back(Blok{"pre", teks, {}, {}, {}});
+    b.blocks.push_back(blok_p("After the text."));
+    L.push_back(std::move(b));
+    return L;
+}
+
+// Every page of a PDF as pixels, by pdftoppm at the layout's resolution; none when it is missing.
+std::optional<std::vector<QImage>> piksel_pdf(const std::string& pdf) {
+    const QString exe = QStandardPaths::findExecutable("pdftoppm");
+    if (exe.isEmpty()) return std::nullopt;
+    const auto dir = std::filesystem::path(pdf).parent_path() / (std::filesystem::path(pdf).stem().string() + "-piksel");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    QProcess p;
+    p.start(exe, {"-r", "150", QString::fromStdString(pdf), QString::fromStdString((dir / "p").string())});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) return std::nullopt;
+    std::vector<std::filesystem::path> nama;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) nama.push_back(e.path());
+    std::sort(nama.begin(), nama.end());
+    std::vector<QImage> out;
+    for (const auto& n : nama) out.emplace_back(QString::fromStdString(n.string()));
+    std::filesystem::remove_all(dir);
+    return out;
+}
+
+// The PDF the rich-text engine prints of the report's final layout by itself.
+void cetak_mesin(const Laporan& L, const std::string& judul, const std::string& path) {
+    QPdfWriter w(QString::fromStdString(path));
+    siapkan_writer(w, judul);
+    auto doc = tata_pdf(L, judul, w);
+    doc->print(&w);
+}
+
+}  // namespace
+
+// A text that goes on over page breaks is printed once: the text read back from the PDF holds
+// every word of it once and in order, wherever the report holds it, and every page looks
+// exactly as the rich-text engine prints it.
+TEST(ReportPdf, TextOverPageBreaksIsPrintedOnce) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the printed text is not read back";
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-once-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const bool piksel = !QStandardPaths::findExecutable("pdftoppm").isEmpty();
+    for (const TeksPanjang k : {TeksPanjang{"notes", 20000, 1}, {"p", 3000, 1}, {"cell", 3000, 1}, {"rows", 3000, 1}, {"h", 1500, 2},
+                               {"pre", 3000, 1}, {"report", 3000, 1}}) {
+        SCOPED_TRACE(std::string(k.di) + ", " + std::to_string(k.kata) + " words");
+        const Laporan L = laporan_teks(k, kata_bernomor(k.kata));
+        const std::string pdf = (dir / "a.pdf").string(), mesin = (dir / "b.pdf").string();
+        const int n = export_pdf(L, pdf, "Dam");
+        ASSERT_GE(n, 3);
+        const auto teks = teks_pdf(pdf, 0);
+        ASSERT_TRUE(teks);
+        std::vector<std::string> ingin;
+        for (int i = 0; i < k.kali; ++i)
+            for (const auto& w : kata_dibaca(kata_bernomor(k.kata))) ingin.push_back(w);
+        const auto dibaca = kata_dibaca(*teks);
+        EXPECT_EQ(dibaca.size(), ingin.size());
+        EXPECT_TRUE(dibaca == ingin) << "the words are not printed once each and in order";
+        if (!piksel) continue;
+        cetak_mesin(L, "Dam", mesin);
+        if (getenv("DBGKEEP")) { std::filesystem::copy_file(pdf, std::string("/tmp/dbg-") + k.di + "-a.pdf", std::filesystem::copy_options::overwrite_existing); std::filesystem::copy_file(mesin, std::string("/tmp/dbg-") + k.di + "-b.pdf", std::filesystem::copy_options::overwrite_existing); }
+        const auto a = piksel_pdf(pdf), b = piksel_pdf(mesin);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->size(), std::size_t(n));
+        ASSERT_EQ(a->size(), b->size());
+        for (std::size_t i = 0; i < a->size(); ++i) EXPECT_TRUE((*a)[i] == (*b)[i]) << "page " << i + 1 << " looks different";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A single word of many letters, broken over the lines of many pages, is printed letter for
+// letter once.
+TEST(ReportPdf, AWordOverManyPagesIsPrintedOnce) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (poppler-utils): the printed letters are not counted";
+    const auto dir = std::filesystem::temp_directory_path() / ("kavreno-pdf-wordonce-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::size_t n = 200000;
+    const std::string a = (dir / "a.pdf").string(), b = (dir / "b.pdf").string();
+    ASSERT_GE(export_pdf(laporan_teks({"notes", 0, 1}, std::string(n, 'x')), a, "Dam"), 10);
+    export_pdf(laporan_teks({"notes", 0, 1}, "Checked."), b, "Dam");
+    const auto ta = teks_pdf(a, 0), tb = teks_pdf(b, 0);
+    ASSERT_TRUE(ta && tb);
+    EXPECT_EQ(hitung(*ta, 'x'), hitung(*tb, 'x') + n);
+    std::filesystem::remove_all(dir);
 }
 
 int main(int argc, char** argv) {
