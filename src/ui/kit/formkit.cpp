@@ -112,7 +112,7 @@ WidgetField make_widget(const FieldSpec& f, const Json& value, const std::string
         auto* cb = new QComboBox;
         auto keys = std::make_shared<std::vector<Json>>();
         for (const auto& [k, label] : f.choices) {
-            cb->addItem(q(label));
+            cb->addItem(potong_tampil(q(label)));
             keys->push_back(k);
         }
         auto find = [keys](const Json& v) {
@@ -122,9 +122,8 @@ WidgetField make_widget(const FieldSpec& f, const Json& value, const std::string
         if (int i = find(value); i >= 0) cb->setCurrentIndex(i);
         cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         lebar_pilihan(cb, 180, 320);
-        cb->setToolTip(potong_tampil(cb->currentText()));
-        QObject::connect(cb, &QComboBox::currentTextChanged, cb,
-                         [cb](const QString& t) { cb->setToolTip(potong_tampil(t)); });
+        cb->setToolTip(cb->currentText());
+        QObject::connect(cb, &QComboBox::currentTextChanged, cb, [cb](const QString& t) { cb->setToolTip(t); });
         QPointer<QComboBox> p(cb);
         out.widget = cb;
         out.getter = [p, keys] {
