@@ -148,6 +148,12 @@ std::optional<QString> teks_panjang(const QVariant& v) {
 
 }  // namespace
 
+QString DelegasiTampil::teks_tampil(const QModelIndex& index) const {
+    QStyleOptionViewItem o;
+    initStyleOption(&o, index);
+    return o.text;
+}
+
 void DelegasiTampil::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     if (static_cast<std::size_t>(option->text.size()) > HURUF_TAMPIL) option->text = potong_tampil(option->text);

@@ -50,6 +50,8 @@ QString potong_tampil(const QString& teks);
 class DelegasiTampil : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // The text the view shows of the cell.
+    QString teks_tampil(const QModelIndex& index) const;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -366,7 +366,7 @@ QWidget* section_header(const QString& title, const QString& subtitle, const QSt
     auto* h = new QHBoxLayout(band);
     h->setContentsMargins(9, 0, 9, 0);
     h->setSpacing(0);
-    auto* t = new QLabel(title);
+    auto* t = new QLabel(potong_tampil(title));
     t->setObjectName("StepBandText");
     h->addWidget(t);
     h->addStretch(1);
@@ -376,7 +376,7 @@ QWidget* section_header(const QString& title, const QString& subtitle, const QSt
         hint->setObjectName("StepHint");
         auto* hh = new QHBoxLayout(hint);
         hh->setContentsMargins(9, 0, 9, 0);
-        auto* ht = new QLabel(subtitle);
+        auto* ht = new QLabel(potong_tampil(subtitle));
         ht->setObjectName("StepHintText");
         ht->setWordWrap(true);
         ht->setTextFormat(Qt::PlainText);
