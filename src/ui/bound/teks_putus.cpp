@@ -148,15 +148,10 @@ std::optional<QString> teks_panjang(const QVariant& v) {
 
 }  // namespace
 
-QString DelegasiTampil::teks_tampil(const QModelIndex& index) const {
-    QStyleOptionViewItem o;
-    initStyleOption(&o, index);
-    return o.text;
-}
-
-void DelegasiTampil::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (static_cast<std::size_t>(option->text.size()) > HURUF_TAMPIL) option->text = potong_tampil(option->text);
+QString DelegasiTampil::displayText(const QVariant& value, const QLocale& locale) const {
+    // What is painted and measured of a cell; only a text can be long.
+    if (const std::optional<QString> c = teks_panjang(value)) return *c;
+    return QStyledItemDelegate::displayText(value, locale);
 }
 
 void DelegasiTampil::setEditorData(QWidget* editor, const QModelIndex& index) const {

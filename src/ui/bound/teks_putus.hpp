@@ -50,15 +50,11 @@ QString potong_tampil(const QString& teks);
 class DelegasiTampil : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    // The text the view shows of the cell.
-    QString teks_tampil(const QModelIndex& index) const;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // An editor of plain text wraps its lines at word boundaries only: a word longer than the

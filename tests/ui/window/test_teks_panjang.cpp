@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -77,9 +78,10 @@ std::vector<std::pair<std::string, QString>> teks_tampil(QWidget& w) {
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < m->columnCount(); ++c) {
                 const QModelIndex i = m->index(r, c);
-                auto* d = dynamic_cast<DelegasiTampil*>(v->itemDelegateForIndex(i));
-                out.emplace_back(d ? "cell" : "cell without the display delegate",
-                                 d ? d->teks_tampil(i) : i.data(Qt::DisplayRole).toString());
+                // What a styled delegate paints and measures of the cell.
+                auto* d = qobject_cast<QStyledItemDelegate*>(v->itemDelegateForIndex(i));
+                out.emplace_back(d ? "cell" : "cell of another delegate",
+                                 d ? d->displayText(i.data(Qt::DisplayRole), QLocale()) : i.data(Qt::DisplayRole).toString());
             }
     }
     return out;
@@ -166,9 +168,9 @@ TEST(TeksPanjang, ATableCellKeepsTheWholeTextUnlessItIsEdited) {
                     }
         ASSERT_NE(sel, nullptr) << "no cell holds the whole text";
         const QModelIndex i = tabel->model()->index(sel->row(), sel->column());
-        auto* delegasi = dynamic_cast<DelegasiTampil*>(tabel->itemDelegateForIndex(i));
+        auto* delegasi = qobject_cast<QStyledItemDelegate*>(tabel->itemDelegateForIndex(i));
         ASSERT_NE(delegasi, nullptr);
-        EXPECT_EQ(delegasi->teks_tampil(i), POTONG);
+        EXPECT_EQ(delegasi->displayText(i.data(Qt::DisplayRole), QLocale()), POTONG);
 
         // Closed unchanged: nothing is written, the cell and the draft keep every character.
         tabel->setCurrentCell(sel->row(), sel->column());
