@@ -288,6 +288,8 @@ void langkah_nama_panjang(benchmark::State& state, const std::string& kunci) {
 __attribute__((noinline)) void ukur_laporan(MainWindow& w) {
     LaporanDialog d(&w);
     d.show();
+    // The first preview is built once the dialog's loop runs.
+    while (d.jumlah_pratinjau == 0) QApplication::processEvents();
     QApplication::processEvents();
 }
 
