@@ -8,7 +8,9 @@
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ukur_*'
 //     build/bench/bench_jendela --benchmark_filter=... --benchmark_min_time=0
 // The file is the first argument after the benchmark's own (the 10,000-vertex survey of the
-// tests by default).
+// tests by default). With a soil named by 19,000,000 characters, as one word and as words:
+// the window opened, each step dialog and the Report Builder shown (processor seconds of the
+// process: --benchmark_filter='NamaPanjang|Langkah').
 #include "app/mcp_alat.hpp"
 #include "app/mcp_server.hpp"
 #include "app/session.hpp"
@@ -20,9 +22,12 @@
 #include "ui/canvas/canvas_view.hpp"
 #include "ui/window/aplikasi.hpp"
 #include "ui/window/main_window.hpp"
+#include "ui/results/laporan_dialog.hpp"
+#include "ui/steps/workflow_dialog.hpp"
 #include "ui/uji_jendela.hpp"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGraphicsScene>
 #include <QThread>
@@ -220,6 +225,82 @@ void gambar_angkur(benchmark::State& state, const std::string& perintah) {
     state.counters["peak_MB"] = puncak_mb();
 }
 
+// The water example with its first soil named by 19,000,000 characters: one word of letters
+// (range 0) or the same length as words of four letters (range 1), written once to a file.
+std::string berkas_nama_panjang(int kata) {
+    static std::string berkas[2];
+    std::string& b = berkas[kata];
+    if (!b.empty()) return b;
+    Json p = kavreno::project::example_project("water");
+    std::string nama;
+    if (kata) {
+        nama.reserve(19000000);
+        for (int i = 0; i < 3800000; ++i) nama += "yyyy ";
+    } else {
+        nama.assign(19000000, 'y');
+    }
+    p["materials"][0]["name"] = std::move(nama);
+    b = (std::filesystem::temp_directory_path() / "kavreno-bench-jendela-home" /
+         (kata ? "nama-kata.kvrno" : "nama-huruf.kvrno"))
+            .string();
+    kavreno::project::save_project(p, b);
+    return b;
+}
+
+// From the program's start-up with that file named to the painted drawing.
+void BM_BukaNamaPanjang(benchmark::State& state) {
+    const std::string f = berkas_nama_panjang(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        OpsiJendela opsi;
+        opsi.project = f;
+        std::unique_ptr<MainWindow> w = buka_jendela(opsi);
+        selesaikan(*w);
+        state.PauseTiming();
+        if (intip(*w).current_file != f) state.SkipWithError("the file was not opened");
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A step dialog as open_step runs it (built, shown and laid out, then closed), on the window
+// holding that file.
+__attribute__((noinline)) void ukur_langkah(MainWindow& w, const std::string& kunci) {
+    intip(w)._jalankan_dialog = [](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        return static_cast<int>(QDialog::Rejected);
+    };
+    intip(w).open_step(kunci);
+    intip(w)._jalankan_dialog = nullptr;
+    QApplication::processEvents();
+}
+
+void langkah_nama_panjang(benchmark::State& state, const std::string& kunci) {
+    OpsiJendela opsi;
+    opsi.project = berkas_nama_panjang(static_cast<int>(state.range(0)));
+    std::unique_ptr<MainWindow> w = buka_jendela(opsi);
+    selesaikan(*w);
+    for (auto _ : state) ukur_langkah(*w, kunci);
+}
+
+
+// The Report Builder built, shown with its preview and closed, on the window holding that file.
+__attribute__((noinline)) void ukur_laporan(MainWindow& w) {
+    LaporanDialog d(&w);
+    d.show();
+    // The first preview is built once the dialog's loop runs.
+    while (d.jumlah_pratinjau == 0) QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+void BM_LaporanNamaPanjang(benchmark::State& state) {
+    OpsiJendela opsi;
+    opsi.project = berkas_nama_panjang(static_cast<int>(state.range(0)));
+    std::unique_ptr<MainWindow> w = buka_jendela(opsi);
+    selesaikan(*w);
+    for (auto _ : state) ukur_laporan(*w);
+}
+
 void BM_GambarTambah(benchmark::State& state) { gambar_angkur(state, "picture add"); }
 
 // The 3-D picture of the same anchors: two cylinders and a plate each, in 5 rows across
@@ -237,6 +318,10 @@ BENCHMARK(BM_TahapPindah)->Arg(20)->Arg(500)->Arg(2000)->Unit(benchmark::kMillis
 BENCHMARK(BM_GambarTambah)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Gambar3DTambah)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_EksporPng)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Letters (0) against words (1); processor time of the whole process.
+BENCHMARK(BM_BukaNamaPanjang)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_LaporanNamaPanjang)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 
 BENCHMARK(BM_BukaSurvei)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NamaJendela)->Unit(benchmark::kMillisecond);
@@ -263,6 +348,16 @@ int main(int argc, char** argv) {
     BERKAS = argc > 1 ? argv[1] : KAVRENO_SURVEI;
     create_app(argc, argv);
     kavreno::app::atur_gambar_view(&_gambar_view);
+    // Every step dialog on the window holding the long name (BM_Langkah/materials/0, ...).
+    for (const auto& [kunci, bangun] : PEMBANGUN())
+        benchmark::RegisterBenchmark(("BM_Langkah/" + std::string(kunci)).c_str(),
+                                     [k = std::string(kunci)](benchmark::State& s) { langkah_nama_panjang(s, k); })
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,10 +3,15 @@
 #include "laporan_pdf/laporan_pdf.hpp"
 #include "project/core/teks_angka.hpp"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QToolTip>
 #include <QTextOption>
 
 #include <algorithm>
+#include <optional>
 
 namespace kavreno::ui {
 
@@ -114,7 +119,68 @@ std::string potong_tampil(const std::string& teks, std::string_view lanjut) {
 
 QString potong_tampil(const QString& teks) {
     if (static_cast<std::size_t>(teks.size()) <= HURUF_TAMPIL) return teks;
-    return QString::fromStdString(potong_tampil(teks.toStdString()));
+    // Code points as the text of a file counts them: a surrogate pair is one character.
+    std::size_t huruf = 0;
+    qsizetype potong = teks.size();
+    const QChar* d = teks.constData();
+    for (qsizetype i = 0; i < teks.size(); ++i) {
+        if (d[i].isLowSurrogate() && i > 0 && d[i - 1].isHighSurrogate()) continue;
+        if (huruf == HURUF_TAMPIL) potong = i;
+        ++huruf;
+    }
+    if (huruf <= HURUF_TAMPIL) return teks;
+    return teks.left(potong) + QStringLiteral("\u2026 (the first ") + QString::fromStdString(project::teks_uint(HURUF_TAMPIL)) +
+           QStringLiteral(" of ") + QString::fromStdString(project::teks_uint(huruf)) +
+           QStringLiteral(" characters are shown here)");
+}
+
+namespace {
+
+// The text of a cell's value when it is longer than a view shows; none otherwise.
+std::optional<QString> teks_panjang(const QVariant& v) {
+    if (v.typeId() != QMetaType::QString) return std::nullopt;
+    const QString t = v.toString();
+    if (static_cast<std::size_t>(t.size()) <= HURUF_TAMPIL) return std::nullopt;
+    QString c = potong_tampil(t);
+    if (c.size() == t.size()) return std::nullopt;  // as many characters as shown: not cut
+    return c;
+}
+
+}  // namespace
+
+QString DelegasiTampil::displayText(const QVariant& value, const QLocale& locale) const {
+    // What is painted and measured of a cell; only a text can be long.
+    if (const std::optional<QString> c = teks_panjang(value)) return *c;
+    return QStyledItemDelegate::displayText(value, locale);
+}
+
+void DelegasiTampil::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (const std::optional<QString> c = teks_panjang(index.data(Qt::EditRole))) {
+        const QByteArray nama = editor->metaObject()->userProperty().name();
+        if (!nama.isEmpty()) {
+            editor->setProperty(nama.constData(), *c);
+            return;
+        }
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void DelegasiTampil::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (const std::optional<QString> c = teks_panjang(index.data(Qt::EditRole))) {
+        const QByteArray nama = editor->metaObject()->userProperty().name();
+        if (!nama.isEmpty() && editor->property(nama.constData()).toString() == *c) return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+bool DelegasiTampil::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+    if (event && event->type() == QEvent::ToolTip && view)
+        if (const std::optional<QString> c = teks_panjang(index.data(Qt::ToolTipRole))) {
+            QToolTip::showText(event->globalPos(), *c, view->viewport(), option.rect);
+            return true;
+        }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void bungkus_kata(QPlainTextEdit* editor) {

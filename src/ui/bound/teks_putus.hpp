@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStyledItemDelegate>
 
 #include <cstddef>
 #include <string>
@@ -38,8 +39,23 @@ inline constexpr std::size_t HURUF_TAMPIL = 10000;
 // points) is cut after that many and followed by "\u2026 (the first 10000 of N characters
 // are shown here", `lanjut`, and ")". Shorter texts are returned as they are.
 std::string potong_tampil(const std::string& teks, std::string_view lanjut = {});
-// The same for a tooltip.
+// The same for a text already in the window (a label, a tooltip, a cell): counted and cut
+// in place, so that a view that asks for it at every painting does not copy the whole text.
 QString potong_tampil(const QString& teks);
+
+// The cells of a table or list as the view shows them: painted, measured and given as a
+// tooltip as potong_tampil shows them, while the model keeps the whole text. The editor of
+// a cut cell starts from the text as shown; closing it unchanged leaves the stored text whole,
+// and an edit stores what was typed.
+class DelegasiTampil : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+};
 
 // An editor of plain text wraps its lines at word boundaries only: a word longer than the
 // line runs on with a horizontal scroll bar, where a break anywhere would again cost a

@@ -147,7 +147,7 @@ void fit_table_h(QTableView* t, int min_rows, int max_rows) {
 }
 
 QLabel* caption(const QString& text) {
-    auto* l = new QLabel(text);
+    auto* l = new QLabel(potong_tampil(text));
     l->setObjectName(QStringLiteral("Caption"));
     l->setWordWrap(true);
     l->setTextFormat(Qt::PlainText);
@@ -155,7 +155,7 @@ QLabel* caption(const QString& text) {
 }
 
 std::pair<QGroupBox*, QVBoxLayout*> group(const QString& title) {
-    auto* box = new QGroupBox(title);
+    auto* box = new QGroupBox(potong_tampil(title));
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(10, 10, 10, 10);
     v->setSpacing(8);

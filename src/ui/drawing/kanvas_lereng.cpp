@@ -14,6 +14,7 @@
 #include "project/core/konversi.hpp"
 #include "project/core/kotak.hpp"
 #include "project/core/units.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/canvas/kanvas_hitung.hpp"
 #include "ui/look/gaya.hpp"
 
@@ -185,7 +186,8 @@ QFont font_teks(double ukuran) {
 QGraphicsTextItem* _teks_halo(QGraphicsScene& scene, const std::string& teks_, const QPointF& pos,
                               const QColor& w, double ukuran, std::optional<std::pair<double, double>> geser) {
     if (!hingga({pos.x(), pos.y()})) return nullptr;
-    auto* it = scene.addText(QString::fromStdString(teks_), font_teks(ukuran));
+    // A text item lays out every character it is given, however little of it fits.
+    auto* it = scene.addText(QString::fromStdString(potong_tampil(teks_)), font_teks(ukuran));
     it->setDefaultTextColor(w);
     it->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     it->setPos(pos);
@@ -640,7 +642,7 @@ void gambar_isi(QGraphicsScene& scene, const Json& p, const Json* hasil, const Q
             const std::string nama = teks(kunci(*m, "name"));
             auto uk = ukuran_nama.find(nama);
             if (uk == ukuran_nama.end()) {
-                QGraphicsTextItem ukur(QString::fromStdString(nama));
+                QGraphicsTextItem ukur(QString::fromStdString(potong_tampil(nama)));
                 ukur.setFont(font_nama);
                 uk = ukuran_nama.emplace(nama, ukur.boundingRect().size()).first;
             }

@@ -4,6 +4,7 @@
 #include "engine/numerik.hpp"
 #include "kanvas_lereng.hpp"
 #include "project/core/json_access.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/look/gaya.hpp"
 
 #include <QFontMetricsF>
@@ -44,7 +45,8 @@ std::optional<Legenda> _legenda(const Json& p, double skala) {
     for (const Json& m : daftar(kunci(p, "materials"))) {
         if (dipakai.count(kunci(m, "id").dump()) != 0) {
             const Json& c = kunci(m, "color");
-            L.baris.emplace_back(soil_color(c.is_null() ? std::string() : teks(c), i), teks(kunci(m, "name")));
+            // Measured and painted: the part of the name a view shows.
+            L.baris.emplace_back(soil_color(c.is_null() ? std::string() : teks(c), i), potong_tampil(teks(kunci(m, "name"))));
         }
         ++i;
     }

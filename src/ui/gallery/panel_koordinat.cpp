@@ -5,6 +5,7 @@
 #include "ui/kit/tablekit.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
+#include "ui/bound/teks_putus.hpp"
 #include "ui/look/tabel.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -180,7 +181,8 @@ void PanelKoordinat::tampil(const QString& judul_teks, const DaftarTitik& pts, d
     _f = faktor == 0.0 ? 1.0 : faktor;
     _n_tetap = n_tetap;
     _label = std::move(label);
-    judul->setText(judul_teks);
+    // The heading names the object, by a name of any length.
+    judul->setText(potong_tampil(judul_teks));
     petunjuk->setText(petunjuk_teks);
     petunjuk->setVisible(!petunjuk_teks.isEmpty());
     tabel->setHorizontalHeaderLabels(

@@ -112,7 +112,7 @@ WidgetField make_widget(const FieldSpec& f, const Json& value, const std::string
         auto* cb = new QComboBox;
         auto keys = std::make_shared<std::vector<Json>>();
         for (const auto& [k, label] : f.choices) {
-            cb->addItem(q(label));
+            cb->addItem(potong_tampil(q(label)));
             keys->push_back(k);
         }
         auto find = [keys](const Json& v) {
@@ -122,9 +122,8 @@ WidgetField make_widget(const FieldSpec& f, const Json& value, const std::string
         if (int i = find(value); i >= 0) cb->setCurrentIndex(i);
         cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         lebar_pilihan(cb, 180, 320);
-        cb->setToolTip(potong_tampil(cb->currentText()));
-        QObject::connect(cb, &QComboBox::currentTextChanged, cb,
-                         [cb](const QString& t) { cb->setToolTip(potong_tampil(t)); });
+        cb->setToolTip(cb->currentText());
+        QObject::connect(cb, &QComboBox::currentTextChanged, cb, [cb](const QString& t) { cb->setToolTip(t); });
         QPointer<QComboBox> p(cb);
         out.widget = cb;
         out.getter = [p, keys] {
@@ -367,7 +366,7 @@ QWidget* section_header(const QString& title, const QString& subtitle, const QSt
     auto* h = new QHBoxLayout(band);
     h->setContentsMargins(9, 0, 9, 0);
     h->setSpacing(0);
-    auto* t = new QLabel(title);
+    auto* t = new QLabel(potong_tampil(title));
     t->setObjectName("StepBandText");
     h->addWidget(t);
     h->addStretch(1);
@@ -377,7 +376,7 @@ QWidget* section_header(const QString& title, const QString& subtitle, const QSt
         hint->setObjectName("StepHint");
         auto* hh = new QHBoxLayout(hint);
         hh->setContentsMargins(9, 0, 9, 0);
-        auto* ht = new QLabel(subtitle);
+        auto* ht = new QLabel(potong_tampil(subtitle));
         ht->setObjectName("StepHintText");
         ht->setWordWrap(true);
         ht->setTextFormat(Qt::PlainText);

@@ -240,14 +240,13 @@ void DataTable::refresh() {
                 const Json& ch = wajib_kunci(kol.d, "choices");
                 int cur = -1;
                 for (std::size_t i = 0; i < ch.size(); ++i) {
-                    cb->addItem(q(teks_dok(ch.at(i).at(1))));
+                    cb->addItem(potong_tampil(q(teks_dok(ch.at(i).at(1)))));
                     if (cur < 0 && ch.at(i).at(0) == value) cur = static_cast<int>(i);
                 }
                 if (cur >= 0) cb->setCurrentIndex(cur);
                 if (usable) {
-                    cb->setToolTip(potong_tampil(cb->currentText()));
-                    connect(cb, &QComboBox::currentTextChanged, cb,
-                            [cb](const QString& t) { cb->setToolTip(potong_tampil(t)); });
+                    cb->setToolTip(cb->currentText());
+                    connect(cb, &QComboBox::currentTextChanged, cb, [cb](const QString& t) { cb->setToolTip(t); });
                 } else {
                     cb->setEnabled(false);
                     cb->setToolTip(q(tip_tak_dipakai(kol.d)));

@@ -8,6 +8,7 @@
 #include <QChildEvent>
 #include <QEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -202,6 +203,13 @@ void pasang_penanda_kosong(QTableWidget* table) {
 
 bool PenjagaTabel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Polish) return false;
+    // A list of the window shows its items' texts as the tables do; a list with a delegate
+    // of its own keeps it.
+    if (auto* l = qobject_cast<QListWidget*>(watched)) {
+        QAbstractItemDelegate* d = l->itemDelegate();
+        if (d && d->metaObject() == &QStyledItemDelegate::staticMetaObject) l->setItemDelegate(new DelegasiTampil(l));
+        return false;
+    }
     auto* t = qobject_cast<QTableWidget*>(watched);
     if (!t || t->property("_penjaga").toBool()) return false;
     t->setProperty("_penjaga", true);

@@ -2,6 +2,8 @@
 // tint, current-cell frame), the empty-table marker and the guard that installs both.
 #pragma once
 
+#include "ui/bound/teks_putus.hpp"
+
 #include <QHeaderView>
 #include <QObject>
 #include <QStyledItemDelegate>
@@ -24,10 +26,11 @@ inline constexpr std::array<std::string_view, 5> KOLOM_NOMOR_LABEL{"id", "#", "n
 std::optional<int> kolom_nomor(const QAbstractItemView* view);
 
 // Paints every cell opaquely: the model's background or white, never a selection fill,
-// the row-number tint, and a one-pixel frame around the current cell.
-class SorotTarvo : public QStyledItemDelegate {
+// the row-number tint, and a one-pixel frame around the current cell; a long text as the
+// window's views show it.
+class SorotTarvo : public DelegasiTampil {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using DelegasiTampil::DelegasiTampil;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
@@ -69,7 +72,8 @@ bool tandai_tabel_kosong(QTableWidget* table);
 // Keeps the "kosong" mark following the table's rows from now on.
 void pasang_penanda_kosong(QTableWidget* table);
 
-// Gives every table widget the look and the marker at its first polish.
+// Gives every table widget the look and the marker at its first polish, and every list
+// widget the delegate that shows long texts as the views do.
 class PenjagaTabel : public QObject {
     Q_OBJECT
 

@@ -288,6 +288,7 @@ void LaporanDialog::tolak(const std::optional<std::string>& t) {
 void LaporanDialog::_daftar_gambar(QVBoxLayout* lay) {
     daftar_gambar = new QListWidget(this);
     daftar_gambar->setObjectName(QStringLiteral("PictureList"));
+    daftar_gambar->setItemDelegate(new DelegasiTampil(daftar_gambar));
     daftar_gambar->setFixedHeight(84);
     daftar_gambar->setToolTip(
         QStringLiteral("Pictures of the canvas view, printed at the end of the report. Double-click to rename."));

@@ -8,6 +8,7 @@
 #include "project/core/kotak.hpp"
 #include "project/core/units.hpp"
 #include "ui/look/gaya.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include <QApplication>
 #include <QColor>
@@ -135,7 +136,7 @@ QComboBox* WorkflowDialog::_combo_tanah(const Json& pilih, std::function<void(co
         const Json& nm = m.is_object() ? m.value("name", Json("")) : Json("");
         const auto ik = ikon.find(teks_id(i));
         cb->addItem(ik != ikon.end() ? ik->second : QIcon(),
-                    QString::fromStdString(nm.is_string() ? nm.get<std::string>() : nm.dump()),
+                    QString::fromStdString(potong_tampil(nm.is_string() ? nm.get<std::string>() : nm.dump())),
                     QString::fromStdString(teks_id(i)));
         id.push_back(i);
     }

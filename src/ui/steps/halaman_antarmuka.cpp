@@ -6,6 +6,7 @@
 #include "project/core/json_access.hpp"
 #include "project/halaman/geometri_halaman.hpp"
 #include "ui/bound/widgets.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -103,6 +104,7 @@ WorkflowDialog::DaftarRinci WorkflowDialog::_daftar_rinci(const QString& judul_k
     r.kiri = new QVBoxLayout(kolom);
     r.kiri->setContentsMargins(0, 0, 0, 0);
     r.daftar = new QListWidget;
+    r.daftar->setItemDelegate(new DelegasiTampil(r.daftar));
     r.kiri->addWidget(r.daftar, 1);
     baris->addWidget(kolom);
     auto* kanan = new QVBoxLayout;
@@ -162,7 +164,7 @@ public:
         const std::size_t rr = static_cast<std::size_t>(r);
         k = rr;
         const Json& reg = regions()[rr];
-        f.judul->setText(q("Points of " + project::nama_region(reg, rr)));
+        f.judul->setText(q(potong_tampil("Points of " + project::nama_region(reg, rr))));
 
         auto* baris = new QHBoxLayout;
         auto* label = new QLabel(QStringLiteral("Soil:"));

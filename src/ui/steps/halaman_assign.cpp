@@ -6,6 +6,7 @@
 #include "ui/bound/widgets.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/tabel.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ void WorkflowDialog::build_assign() {
     auto isi_combo = [&](QComboBox* cb) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const auto it = ikon.find(teks_id(ids[i]));
-            cb->addItem(it != ikon.end() ? it->second : QIcon(), nama[i], q(teks_id(ids[i])));
+            cb->addItem(it != ikon.end() ? it->second : QIcon(), potong_tampil(nama[i]), q(teks_id(ids[i])));
         }
     };
     // The entry of a stored soil; none when the id names no soil, so that choosing any

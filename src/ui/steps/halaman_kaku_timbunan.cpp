@@ -6,6 +6,7 @@
 #include "project/halaman/geometri_halaman.hpp"
 #include "project/core/kosakata.hpp"
 #include "ui/bound/widgets.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,7 +65,7 @@ public:
         const std::size_t rr = static_cast<std::size_t>(r);
         k = rr;
         const Json& b = bodies()[rr];
-        d._kaku_judul->setText(q(project::judul_kaku(b, rr)));
+        d._kaku_judul->setText(q(potong_tampil(project::judul_kaku(b, rr))));
         auto rows = std::make_shared<Json>(_xy_rows(b.is_object() ? b.value("points", Json::array()) : Json::array()));
         tabel = d.table(kolom_xy(), [rows]() -> Json& { return *rows; }, titik_baru, holder, 0, true);
         tabel->set_wajib(3, QStringLiteral("at least three points (the outline of the rigid body)"));
@@ -75,7 +76,7 @@ public:
         const bool lama = daftar->blockSignals(true);
         daftar->clear();
         const Json& bs = bodies();
-        for (std::size_t i = 0; i < bs.size(); ++i) daftar->addItem(q(project::nama_kaku(bs[i], i)));
+        for (std::size_t i = 0; i < bs.size(); ++i) daftar->addItem(q(potong_tampil(project::nama_kaku(bs[i], i))));
         if (!bs.empty()) daftar->setCurrentRow(std::min(std::max(ke, 0), static_cast<int>(bs.size()) - 1));
         daftar->blockSignals(lama);
         b_hapus->setEnabled(!bs.empty());

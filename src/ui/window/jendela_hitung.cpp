@@ -5,6 +5,7 @@
 #include "project/core/teks_angka.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ std::string judul_jendela(const std::optional<std::string>& file, const project:
         }
     }
     if (label.empty()) label = "Untitled";
-    return (modified ? "*" : "") + label + " \u2014 Kavreno";
+    return (modified ? "*" : "") + potong_tampil(label) + " \u2014 Kavreno";
 }
 
 std::string sistem_proyek(const project::Json& project) {

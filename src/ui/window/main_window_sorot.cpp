@@ -16,6 +16,7 @@
 #include "ui/drawing/kanvas_lereng.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/window/jendela_hitung.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include <QApplication>
 #include <QGraphicsItemGroup>
@@ -148,7 +149,7 @@ void MainWindow::_hover_objek(QPointF scene_pos) {
     _sorot_item = grup;
     _sorot_target = o->target;
     view->viewport()->setCursor(Qt::PointingHandCursor);
-    status_message->setText(QString::fromStdString(o->judul + " \u2014 double-click to edit its coordinates"));
+    status_message->setText(QString::fromStdString(potong_tampil(o->judul) + " \u2014 double-click to edit its coordinates"));
     _status_sorot = true;
 }
 
@@ -340,7 +341,7 @@ void MainWindow::_klik_assign(double x, double y) {
             if (!assign.is_array() || k >= assign.size()) break;
             assign[k] = mid;
             gambar_ulang();
-            status_message->setText(QString::fromStdString("Layer " + project::teks_uint(k + 1) + " \u2192 " + nama +
+            status_message->setText(QString::fromStdString("Layer " + project::teks_uint(k + 1) + " \u2192 " + potong_tampil(nama) +
                                                            " \u00b7 click more layers \u00b7 right-click, Enter or "
                                                            "Esc to return"));
             return;

@@ -9,6 +9,7 @@
 #include "ui/bound/penanya.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include <QAction>
 #include <QLabel>
@@ -78,7 +79,7 @@ void MainWindow::_isi_strip() {
     baru.reserve(st ? st->size() : 1);
     if (st)
         for (std::size_t k = 0; k < st->size(); ++k)
-            baru.push_back(QString::fromStdString(display_text(nama_tab((*st)[k], k))));
+            baru.push_back(QString::fromStdString(display_text(potong_tampil(nama_tab((*st)[k], k)))));
     else
         baru.push_back(QString::fromStdString(display_text("Stage 1")));
     const bool lama = stage_bar->blockSignals(true);
@@ -147,7 +148,7 @@ void MainWindow::_stage_klik(int i) {
         return;
     }
     status_message->setText(
-        QString::fromStdString(project::nama_tahap(project) + " \u2014 water, loads, reinforcement and analysis of this stage"));
+        QString::fromStdString(potong_tampil(project::nama_tahap(project)) + " \u2014 water, loads, reinforcement and analysis of this stage"));
 }
 
 void MainWindow::_stage_menu(const QPoint& pos) {

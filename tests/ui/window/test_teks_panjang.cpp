@@ -1,0 +1,195 @@
+// A name of a file's size in every view of the window: the title, the stage strip, the
+// drawing, each step's labels, boxes, lists and tables show its start only, the project and
+// the saved file keep it whole, and a table cell closed unchanged keeps it while an edit
+// stores what was typed.
+#include "project/core/berkas_proyek.hpp"
+#include "project/core/proyek.hpp"
+#include "project/core/tahap.hpp"
+#include "ui/bound/penanya.hpp"
+#include "ui/bound/teks_putus.hpp"
+#include "ui/steps/workflow_dialog.hpp"
+#include "ui/window/main_window.hpp"
+#include "ui/uji_jendela.hpp"
+#include "ui/skrip_langkah.hpp"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace kavreno::ui;
+using kavreno::project::Json;
+namespace proj = kavreno::project;
+
+namespace {
+
+const std::string PANJANG(3 * HURUF_TAMPIL, 'n');
+// What a view shows of it.
+const QString POTONG = QString(static_cast<qsizetype>(HURUF_TAMPIL), QLatin1Char('n')) +
+                       QStringLiteral("\u2026 (the first 10000 of 30000 characters are shown here)");
+// A view that shows the cut with a few words or a card around it stays below this; the
+// whole name is three times as long.
+constexpr qsizetype TERPANJANG = static_cast<qsizetype>(HURUF_TAMPIL) + 2000;
+
+// The water example whose project, first soil, stage and first annotation carry the name.
+Json proyek_panjang() {
+    Json p = proj::example_project("water");
+    proj::pastikan_tahap(p);
+    p["info"]["name"] = PANJANG;
+    p["materials"][0]["name"] = PANJANG;
+    p["stages"][0]["name"] = PANJANG;
+    p["annotations"] = Json::array(
+        {Json{{"type", "text"}, {"x1", 0.0}, {"y1", 0.0}, {"x2", 1.0}, {"y2", 0.0}, {"text", PANJANG}}});
+    return p;
+}
+
+// Every text the views of `w` show, except those of the editors a user types in, with
+// where it was found; a table's or list's cells as their delegate shows them.
+std::vector<std::pair<std::string, QString>> teks_tampil(QWidget& w) {
+    std::vector<std::pair<std::string, QString>> out;
+    out.emplace_back("window title", w.windowTitle());
+    for (QLabel* l : w.findChildren<QLabel*>()) out.emplace_back("label", l->text());
+    for (QGroupBox* g : w.findChildren<QGroupBox*>()) out.emplace_back("group", g->title());
+    for (QTabBar* b : w.findChildren<QTabBar*>())
+        for (int k = 0; k < b->count(); ++k) out.emplace_back("tab", b->tabText(k));
+    for (QComboBox* c : w.findChildren<QComboBox*>()) {
+        if (c->isEditable()) continue;
+        for (int k = 0; k < c->count(); ++k) out.emplace_back("box item", c->itemText(k));
+        out.emplace_back("box tooltip", c->toolTip());
+    }
+    for (QAbstractItemView* v : w.findChildren<QAbstractItemView*>()) {
+        if (qobject_cast<QHeaderView*>(v)) continue;  // shows the headings, not the cells
+        if (qobject_cast<QComboBox*>(v->parentWidget() ? v->parentWidget()->parentWidget() : nullptr)) continue;
+        QAbstractItemModel* m = v->model();
+        if (!m) continue;
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QModelIndex i = m->index(r, c);
+                // What a styled delegate paints and measures of the cell.
+                auto* d = qobject_cast<QStyledItemDelegate*>(v->itemDelegateForIndex(i));
+                out.emplace_back(d ? "cell" : "cell of another delegate",
+                                 d ? d->displayText(i.data(Qt::DisplayRole), QLocale()) : i.data(Qt::DisplayRole).toString());
+            }
+    }
+    return out;
+}
+
+// No text of the views is longer than the cut; true when one shows the cut itself.
+bool potong_saja(QWidget& w, const std::string& di) {
+    bool ada = false;
+    for (const auto& [jenis, t] : teks_tampil(w)) {
+        EXPECT_LE(t.size(), TERPANJANG) << di << ": a " << jenis << " shows " << t.size() << " characters";
+        if (t.contains(POTONG)) ada = true;
+    }
+    return ada;
+}
+
+}  // namespace
+
+TEST(TeksPanjang, EveryViewShowsTheStartAndTheProjectAndItsFileKeepTheWholeName) {
+    const Json p = proyek_panjang();
+    MainWindow w(&p);
+    w.show();
+    uji::proses();
+    EXPECT_EQ(w.windowTitle(), POTONG + QStringLiteral(" \u2014 Kavreno"));
+    EXPECT_EQ(intip(w).stage_bar->tabText(0), POTONG);
+    EXPECT_TRUE(potong_saja(w, "main window"));
+    bool tulisan = false;
+    for (QGraphicsItem* it : intip(w).scene->items())
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(it)) {
+            EXPECT_LE(t->toPlainText().size(), TERPANJANG);
+            tulisan = tulisan || t->toPlainText() == POTONG;
+        }
+    EXPECT_TRUE(tulisan) << "the annotation's text item shows the cut";
+
+    // Each step as the window opens it; the soil's name reaches the steps that list soils.
+    uji::SkripLangkah skrip(w);
+    std::vector<std::string> dengan_nama;
+    for (const auto& [kunci, bangun] : PEMBANGUN()) {
+        const std::string k(kunci);
+        skrip.aksi.push_back([&dengan_nama, k](WorkflowDialog& d) {
+            d.show();
+            uji::proses();
+            if (potong_saja(d, k)) dengan_nama.push_back(k);
+            d.reject();
+        });
+        intip(w).open_step(k);
+    }
+    for (const char* k : {"materials", "assign", "geometry", "annotations"})
+        EXPECT_NE(std::find(dengan_nama.begin(), dengan_nama.end(), k), dengan_nama.end()) << k;
+
+    EXPECT_EQ(intip(w).dok.isi()["materials"][0]["name"], PANJANG);
+    QTemporaryDir dir;
+    const QString berkas = dir.filePath(QStringLiteral("panjang.kvrno"));
+    Penanya jawab;
+    jawab.pilih_berkas_simpan = [&](QWidget*, const QString&, const QString&, const QString&) { return berkas; };
+    GantiPenanya ganti(std::move(jawab));
+    ASSERT_TRUE(intip(w).save_file(true));
+    const Json dibaca = proj::load_project(berkas.toStdString());
+    EXPECT_EQ(dibaca["info"]["name"], PANJANG);
+    EXPECT_EQ(dibaca["materials"][0]["name"], PANJANG);
+    EXPECT_EQ(dibaca["stages"][0]["name"], PANJANG);
+    EXPECT_EQ(dibaca["annotations"][0]["text"], PANJANG);
+}
+
+// The annotations' table: the cell shows the cut and holds the whole text; its editor starts
+// from the cut; closed unchanged the stored text stays whole, an edit stores what is typed.
+TEST(TeksPanjang, ATableCellKeepsTheWholeTextUnlessItIsEdited) {
+    const Json p = proyek_panjang();
+    MainWindow w(&p);
+    w.show();
+    uji::proses();
+    uji::SkripLangkah skrip(w);
+    Json hasil;
+    skrip.aksi.push_back([&hasil](WorkflowDialog& d) {
+        d.show();
+        uji::proses();
+        QTableWidget* tabel = nullptr;
+        QTableWidgetItem* sel = nullptr;
+        for (QTableWidget* t : d.findChildren<QTableWidget*>())
+            for (int r = 0; r < t->rowCount() && !sel; ++r)
+                for (int c = 0; c < t->columnCount() && !sel; ++c)
+                    if (t->item(r, c) && t->item(r, c)->text().size() == static_cast<qsizetype>(PANJANG.size())) {
+                        tabel = t;
+                        sel = t->item(r, c);
+                    }
+        ASSERT_NE(sel, nullptr) << "no cell holds the whole text";
+        const QModelIndex i = tabel->model()->index(sel->row(), sel->column());
+        auto* delegasi = qobject_cast<QStyledItemDelegate*>(tabel->itemDelegateForIndex(i));
+        ASSERT_NE(delegasi, nullptr);
+        EXPECT_EQ(delegasi->displayText(i.data(Qt::DisplayRole), QLocale()), POTONG);
+
+        // Closed unchanged: nothing is written, the cell and the draft keep every character.
+        tabel->setCurrentCell(sel->row(), sel->column());
+        tabel->editItem(sel);
+        auto* editor = tabel->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), POTONG);
+        QMetaObject::invokeMethod(tabel, "commitData", Q_ARG(QWidget*, editor));
+        EXPECT_EQ(sel->text().toStdString(), PANJANG);
+        EXPECT_EQ(d.draft["annotations"][0]["text"], PANJANG);
+
+        // Edited: what is typed is stored.
+        editor->setText(QStringLiteral("Crest"));
+        QMetaObject::invokeMethod(tabel, "commitData", Q_ARG(QWidget*, editor));
+        EXPECT_EQ(d.draft["annotations"][0]["text"], "Crest");
+        hasil = d.draft;
+        d.reject();
+    });
+    intip(w).open_step("annotations");
+    ASSERT_FALSE(hasil.is_null());
+    EXPECT_EQ(intip(w).dok.isi()["annotations"][0]["text"], PANJANG) << "the dialog was closed without applying";
+}
