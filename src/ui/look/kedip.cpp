@@ -54,16 +54,14 @@ bool KursorDiam::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 void KursorDiam::ikuti(QWidget* w) {
-    if (_editor != w) {
-        QObject::disconnect(_ubah);
-        _editor = w;
-        if (QLineEdit* box = text_box(w)) {
-            _ubah = connect(box, &QLineEdit::textChanged, this, [this] { terapkan(); });
-        } else if (QWidget* e = editor_teks(w)) {
-            // The editor's document, not the editor: a document set later is followed too
-            // once the editor gets the focus again.
-            _ubah = connect(dokumen(e), &QTextDocument::contentsChanged, this, [this] { terapkan(); });
-        }
+    QObject::disconnect(_ubah);
+    _editor = w;
+    if (QLineEdit* box = text_box(w)) {
+        _ubah = connect(box, &QLineEdit::textChanged, this, [this] { terapkan(); });
+    } else if (QWidget* e = editor_teks(w)) {
+        // The editor's document of this moment: one set later is followed from the editor's
+        // next focus on.
+        _ubah = connect(dokumen(e), &QTextDocument::contentsChanged, this, [this] { terapkan(); });
     }
     terapkan();
 }
