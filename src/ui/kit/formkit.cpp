@@ -6,6 +6,7 @@
 #include "project/core/teks_utf8.hpp"
 #include "project/core/units.hpp"
 #include "ui/bound/teks_putus.hpp"
+#include "ui/bound/teks_sunting.hpp"
 #include "ui/look/gaya.hpp"
 #include "ui/look/masukan.hpp"
 #include "ui/tampilan/tampil_angka.hpp"
@@ -155,14 +156,34 @@ WidgetField make_widget(const FieldSpec& f, const Json& value, const std::string
             p->setValue(*i);
         };
     } else if (f.kind == "text") {
-        auto* le = new QLineEdit(teks_biasa(value));
+        auto* le = new QLineEdit;
         le->setMinimumWidth(220);
         le->setMaximumWidth(320);
+        // The value as given, read back while the field shows only the start of its text.
+        struct Simpan {
+            Json nilai;
+            bool utuh;
+        };
+        const QString teks = teks_biasa(value);
+        auto simpan = std::make_shared<Simpan>(Simpan{value, isi_editor(le, teks)});
+        out.catatan = catatan_panjang(teks, QString::fromUtf8(CARA_UMUM));
+        out.catatan->setMaximumWidth(320);
         QPointer<QLineEdit> p(le);
+        QPointer<QLabel> c(out.catatan);
+        // A caption never placed goes with its field.
+        QObject::connect(le, &QObject::destroyed, [c] {
+            if (c && !c->parent()) delete c.data();
+        });
         out.widget = le;
-        out.getter = [p] { return p ? Json(p->text().toStdString()) : Json(); };
-        out.setter = [p](const Json& v) {
-            if (p) p->setText(teks_biasa(v));
+        out.getter = [p, simpan] {
+            if (!p) return Json();
+            return simpan->utuh ? Json(p->text().toStdString()) : simpan->nilai;
+        };
+        out.setter = [p, c, simpan](const Json& v) {
+            if (!p) return;
+            const QString t = teks_biasa(v);
+            *simpan = Simpan{v, isi_editor(p, t)};
+            atur_catatan_panjang(c, t, QString::fromUtf8(CARA_UMUM));
         };
     } else {
         // The exact number last given, with the text shown for it: read back unchanged
@@ -280,7 +301,16 @@ FieldForm::FieldForm(const std::vector<FieldSpec>& fields, const Json& params, c
             }
             h->addStretch();
             auto* cont = new QWidget;
-            cont->setLayout(h);
+            if (wf.catatan) {
+                // The sentence under a field that shows only the start of its text.
+                auto* v = new QVBoxLayout(cont);
+                v->setContentsMargins(0, 0, 0, 0);
+                v->setSpacing(3);
+                v->addLayout(h);
+                v->addWidget(wf.catatan);
+            } else {
+                cont->setLayout(h);
+            }
             QLabel* label = _fl(f);
             fl->addRow(label, cont);
             label_kolom[ki].push_back(label);

@@ -39,6 +39,9 @@ struct WidgetField {
     QWidget* widget = nullptr;
     std::function<Json()> getter;
     std::function<void(const Json&)> setter;
+    // A text field's caption for a text too long to edit there (hidden otherwise), to be
+    // placed under the field; none for other kinds.
+    QLabel* catatan = nullptr;
 };
 
 // The input of one field showing value in the unit system. A numeric field's getter gives

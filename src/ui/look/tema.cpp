@@ -1,5 +1,6 @@
 #include "ui/look/tema.hpp"
 
+#include "ui/look/kedip.hpp"
 #include "ui/look/klik.hpp"
 #include "ui/look/tabel.hpp"
 
@@ -137,6 +138,7 @@ void pasang_tampilan(QApplication* app) {
     install(app);
     _install_mnemonic_style();
     pasang_wheel_filter(app);
+    pasang_kursor_diam(app);
 }
 
 }  // namespace kavreno::ui

@@ -59,7 +59,8 @@ struct UkuranSplash {
 UkuranSplash ukuran_splash(int lebar_px, int W, double r);
 
 // The whole set-up in the start-up's order: fonts, light theme, style sheet, select-all
-// filter, table guard, first-click filter, mnemonic style, wheel filter.
+// filter, table guard, first-click filter, mnemonic style, wheel filter, steady caret of a
+// long text.
 void pasang_tampilan(QApplication* app);
 
 }  // namespace kavreno::ui

@@ -9,9 +9,11 @@
 #include "project/core/proyek.hpp"
 #include "project/core/units.hpp"
 #include "ui/bound/teks_putus.hpp"
+#include "ui/bound/teks_sunting.hpp"
 #include "ui/bound/widgets.hpp"
 #include "ui/kit/formkit.hpp"
 #include "ui/look/artwork.hpp"
+#include "ui/look/gaya.hpp"
 #include "ui/options/opsi_dialog.hpp"
 
 #include <QComboBox>
@@ -83,28 +85,48 @@ void WorkflowDialog::build_project() {
     int r = 0;
     for (const auto& [label, k] : BARIS) {
         const std::string kunci = k;
+        const QString teks = isi(k);
         QWidget* ed = nullptr;
+        bool utuh = false;
         if (kunci == "notes") {
             auto* te = new QPlainTextEdit;
             bungkus_kata(te);
-            te->setPlainText(isi(k));
+            utuh = isi_editor(te, teks);
             te->setFixedHeight(74);
-            QObject::connect(te, &QPlainTextEdit::textChanged, this,
-                             [this, te, kunci] { draft["info"][kunci] = te->toPlainText().toStdString(); });
+            // An editor that shows only the start of the notes never writes: the draft keeps them whole.
+            if (utuh)
+                QObject::connect(te, &QPlainTextEdit::textChanged, this,
+                                 [this, te, kunci] { draft["info"][kunci] = te->toPlainText().toStdString(); });
             ed = te;
         } else {
-            auto* le = new QLineEdit(isi(k));
+            auto* le = new QLineEdit;
+            utuh = isi_editor(le, teks);
             if (kunci == "date") le->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
-            QObject::connect(le, &QLineEdit::textChanged, this,
-                             [this, kunci](const QString& t) { draft["info"][kunci] = t.toStdString(); });
+            if (utuh)
+                QObject::connect(le, &QLineEdit::textChanged, this,
+                                 [this, kunci](const QString& t) { draft["info"][kunci] = t.toStdString(); });
             ed = le;
         }
         ed->setMinimumWidth(280);
         ed->setObjectName(QString::fromStdString("input_" + kunci));
         auto* l = new QLabel(QString::fromUtf8(label) + QStringLiteral(":"));
         l->setObjectName("FieldLabel");
-        grid->addWidget(l, r, 0, Qt::AlignRight | (kunci == "notes" ? Qt::AlignTop : Qt::AlignVCenter));
-        grid->addWidget(ed, r, 1);
+        // A line with the sentence under it keeps its label beside the line, at the top.
+        const bool atas = kunci == "notes" || !utuh;
+        if (atas && kunci != "notes") l->setMinimumHeight(FIELD_H);
+        grid->addWidget(l, r, 0, Qt::AlignRight | (atas ? Qt::AlignTop : Qt::AlignVCenter));
+        if (utuh) {
+            grid->addWidget(ed, r, 1);
+        } else {
+            // The field and, under it, what it shows and how the text is changed.
+            auto* v = new QVBoxLayout;
+            v->setContentsMargins(0, 0, 0, 0);
+            v->setSpacing(3);
+            v->addWidget(ed);
+            v->addWidget(catatan_panjang(teks, QStringLiteral("To change it, type in the command line: set info.") +
+                                                   QString::fromStdString(kunci) + QStringLiteral(" <new text>")));
+            grid->addLayout(v, r, 1);
+        }
         ++r;
     }
     lay->addLayout(grid);

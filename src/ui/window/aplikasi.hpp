@@ -38,7 +38,8 @@ struct OpsiJendela {
 
 // Pass-through scale rounding, then the existing application object or a new one, its
 // name "Kavreno" and organisation "Merunda", the application icon, and the whole look
-// (light palette, style sheet, select-all, table guard, first click, mnemonics, wheel).
+// (light palette, style sheet, select-all, table guard, first click, mnemonics, wheel,
+// steady caret).
 QApplication* create_app(int& argc, char** argv);
 
 // Start-up steps from recording the history to the queued first drawing: the window on

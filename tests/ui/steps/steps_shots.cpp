@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
 
 using namespace kavreno::ui;
 using kavreno::project::Json;
@@ -59,6 +60,28 @@ int main(int argc, char** argv) {
                 const QString all = QDir(out).filePath(QStringLiteral("step_%1_screen.png").arg(QString::fromUtf8(k.data())));
                 w.screen()->grabWindow(0).save(all);
             }
+            d.reject();
+            tunggu(2);
+        }
+        // Project Information on a title of 20,000,000 characters and notes of 1,000,000, as
+        // one word and as words of five letters: each field shows its start read-only with the
+        // sentence under it (step_project_long_word.png, step_project_long_words.png).
+        for (const bool kata : {false, true}) {
+            auto teks = [kata](std::size_t n) {
+                std::string t(n, 'x');
+                if (kata)
+                    for (std::size_t i = 4; i < n; i += 5) t[i] = ' ';
+                return t;
+            };
+            Json draft = w.proyek_terbuka();
+            draft["info"]["name"] = teks(20000000);
+            draft["info"]["notes"] = teks(1000000);
+            draft["info"]["engineer"] = "E. Ng";
+            WorkflowDialog d(host, "project", &draft, &w.proyek_terbuka());
+            d.show();
+            tunggu(15);
+            const QString path = QDir(out).filePath(QStringLiteral("step_project_long_%1.png").arg(QLatin1String(kata ? "words" : "word")));
+            if (!d.grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             d.reject();
             tunggu(2);
         }

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <string>
 
 using namespace kavreno::ui;
 using kavreno::project::Json;
@@ -83,6 +84,23 @@ int main(int argc, char** argv) {
             e.show();
             tunggu(15);
             simpan(e, out, QStringLiteral("soil_editor_noname"));
+            e.reject();
+            d.reject();
+            tunggu(2);
+        }
+        // A soil named by a text too long to edit there, of one word and of words: its start
+        // read-only, and the sentence under it (soil_editor_longname_word.png, _words.png).
+        for (const bool kata : {false, true}) {
+            WorkflowDialog d(host, "materials");
+            Json s = d.draft["materials"][0];
+            std::string nama(1000000, 'x');
+            if (kata)
+                for (std::size_t i = 4; i < nama.size(); i += 5) nama[i] = ' ';
+            s["name"] = nama;
+            EditorTanah e(d, s);
+            e.show();
+            tunggu(15);
+            simpan(e, out, QStringLiteral("soil_editor_longname_%1").arg(QLatin1String(kata ? "words" : "word")));
             e.reject();
             d.reject();
             tunggu(2);
