@@ -2,15 +2,18 @@
 
 #include "laporan_pdf/laporan_pdf.hpp"
 #include "project/core/teks_angka.hpp"
+#include "ui/bound/teks_sunting.hpp"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QToolTip>
 #include <QTextOption>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace kavreno::ui {
@@ -155,7 +158,24 @@ QString DelegasiTampil::displayText(const QVariant& value, const QLocale& locale
 }
 
 void DelegasiTampil::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    if (const std::optional<QString> c = teks_panjang(index.data(Qt::EditRole))) {
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto* baris = qobject_cast<QLineEdit*>(editor); baris && v.typeId() == QMetaType::QString) {
+        // Qt's own limit of a line edit would hand a longer text back cut: a cell's editor
+        // holds what the cell holds.
+        if (baris->maxLength() == QLineEdit().maxLength()) baris->setMaxLength(std::numeric_limits<int>::max());
+        const QString t = v.toString();
+        if (!muat_sunting(t)) {
+            // Too long to open quickly and type in: the editor says so where the user is about
+            // to type, takes no key, and the cell keeps its text.
+            baris->setReadOnly(true);
+            baris->setText(kalimat_terlalu_panjang(t, QString::fromLatin1(CARA_UMUM)));
+            baris->setCursorPosition(0);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    if (const std::optional<QString> c = teks_panjang(v)) {
         const QByteArray nama = editor->metaObject()->userProperty().name();
         if (!nama.isEmpty()) {
             editor->setProperty(nama.constData(), *c);
@@ -166,9 +186,12 @@ void DelegasiTampil::setEditorData(QWidget* editor, const QModelIndex& index) co
 }
 
 void DelegasiTampil::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* baris = qobject_cast<QLineEdit*>(editor); baris && baris->isReadOnly()) return;
     if (const std::optional<QString> c = teks_panjang(index.data(Qt::EditRole))) {
-        const QByteArray nama = editor->metaObject()->userProperty().name();
-        if (!nama.isEmpty() && editor->property(nama.constData()).toString() == *c) return;
+        if (!qobject_cast<QLineEdit*>(editor)) {
+            const QByteArray nama = editor->metaObject()->userProperty().name();
+            if (!nama.isEmpty() && editor->property(nama.constData()).toString() == *c) return;
+        }
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }

@@ -44,9 +44,10 @@ std::string potong_tampil(const std::string& teks, std::string_view lanjut = {})
 QString potong_tampil(const QString& teks);
 
 // The cells of a table or list as the view shows them: painted, measured and given as a
-// tooltip as potong_tampil shows them, while the model keeps the whole text. The editor of
-// a cut cell starts from the text as shown; closing it unchanged leaves the stored text whole,
-// and an edit stores what was typed.
+// tooltip as potong_tampil shows them, while the model keeps the whole text. A cell's line
+// editor holds the whole text, as long as an editor of a dialog does (`muat_sunting`), and
+// an edit stores what was typed; a longer text is not given to it: the editor shows, read-only,
+// the sentence that says how to change it, and the cell keeps its text.
 class DelegasiTampil : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

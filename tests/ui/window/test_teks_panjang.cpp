@@ -1,12 +1,13 @@
 // A name of a file's size in every view of the window: the title, the stage strip, the
 // drawing, each step's labels, boxes, lists and tables show its start only, the project and
-// the saved file keep it whole, and a table cell closed unchanged keeps it while an edit
-// stores what was typed.
+// the saved file keep it whole, and a table cell's editor holds it whole, so that closed
+// unchanged it stays and an edit stores what was typed.
 #include "project/core/berkas_proyek.hpp"
 #include "project/core/proyek.hpp"
 #include "project/core/tahap.hpp"
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/teks_putus.hpp"
+#include "ui/bound/teks_sunting.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/main_window.hpp"
 #include "ui/uji_jendela.hpp"
@@ -145,8 +146,9 @@ TEST(TeksPanjang, EveryViewShowsTheStartAndTheProjectAndItsFileKeepTheWholeName)
     EXPECT_EQ(dibaca["annotations"][0]["text"], PANJANG);
 }
 
-// The annotations' table: the cell shows the cut and holds the whole text; its editor starts
-// from the cut; closed unchanged the stored text stays whole, an edit stores what is typed.
+// The annotations' table: the cell shows the cut and holds the whole text; its editor holds
+// the whole text too, so closed unchanged the stored text stays whole and an edit stores what
+// is typed, every character kept; a text longer than an editor holds is not given to it.
 TEST(TeksPanjang, ATableCellKeepsTheWholeTextUnlessItIsEdited) {
     const Json p = proyek_panjang();
     MainWindow w(&p);
@@ -172,20 +174,44 @@ TEST(TeksPanjang, ATableCellKeepsTheWholeTextUnlessItIsEdited) {
         ASSERT_NE(delegasi, nullptr);
         EXPECT_EQ(delegasi->displayText(i.data(Qt::DisplayRole), QLocale()), POTONG);
 
-        // Closed unchanged: nothing is written, the cell and the draft keep every character.
+        // Closed unchanged: nothing is lost, the cell and the draft keep every character.
         tabel->setCurrentCell(sel->row(), sel->column());
         tabel->editItem(sel);
         auto* editor = tabel->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->text(), POTONG);
+        EXPECT_EQ(editor->text().toStdString(), PANJANG);
+        EXPECT_FALSE(editor->isReadOnly());
         QMetaObject::invokeMethod(tabel, "commitData", Q_ARG(QWidget*, editor));
         EXPECT_EQ(sel->text().toStdString(), PANJANG);
         EXPECT_EQ(d.draft["annotations"][0]["text"], PANJANG);
 
-        // Edited: what is typed is stored.
+        // Typed at the end: the whole text and the key (past Qt's 32767 of a line edit).
+        editor->end(false);
+        editor->insert(QStringLiteral("!"));
+        QMetaObject::invokeMethod(tabel, "commitData", Q_ARG(QWidget*, editor));
+        EXPECT_EQ(d.draft["annotations"][0]["text"], PANJANG + "!");
+
+        // Edited whole: what is typed is stored.
         editor->setText(QStringLiteral("Crest"));
         QMetaObject::invokeMethod(tabel, "commitData", Q_ARG(QWidget*, editor));
         EXPECT_EQ(d.draft["annotations"][0]["text"], "Crest");
+        QMetaObject::invokeMethod(tabel, "closeEditor", Q_ARG(QWidget*, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        uji::proses();
+
+        // Longer than an editor holds: the editor says so, takes no key, the cell keeps it all.
+        const QString jauh(static_cast<qsizetype>(HURUF_SUNTING) + 1, QLatin1Char('m'));
+        sel->setText(jauh);
+        tabel->editItem(sel);
+        uji::proses();
+        editor = tabel->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isReadOnly());
+        EXPECT_TRUE(editor->text().startsWith(QStringLiteral("This text of 100001 characters is too long to edit here")))
+            << editor->text().left(200).toStdString();
+        QMetaObject::invokeMethod(tabel, "commitData", Q_ARG(QWidget*, editor));
+        EXPECT_EQ(sel->text(), jauh);
         hasil = d.draft;
         d.reject();
     });
