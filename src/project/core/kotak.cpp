@@ -1191,6 +1191,32 @@ const GEOSGeometry* luasan_badan(const GEOSGeometry* U) {
     return satu ? satu : U;
 }
 
+// The most area that rounding alone can give a void of a model wider than LEBAR_PROBE_SISI.
+// There the envelope follows the edges of the soil body, with no probe beside a vertex that
+// moves away as the model widens, so what a void holds without being one comes from its own
+// outline: each of its vertices (a point of the envelope, of the soil body, or a crossing the
+// overlay made) may lie off the exact one by up to dx across and dy up or down, which changes
+// the area of a ring by at most dx·Σ|Δy| + dy·Σ|Δx| over its edges; the library's sum for the
+// area adds a rounding of its own, at most (n + 1)·2^-53 of its terms. A void of a model this
+// wide is a void when it holds four times all of that: a strip along a long edge gets a bound
+// along with its length, and a void of ordinary size stays one however wide the box is.
+double luas_pembulatan(const GEOSGeometry* kosong, double dx, double dy) {
+    if (!berjenis(kosong, "Polygon")) return std::numeric_limits<double>::infinity();
+    std::vector<Ring> cincin = geos::cincin_dalam(kosong);
+    cincin.push_back(geos::cincin_luar(kosong));
+    double sx = 0.0, sy = 0.0, n = 0.0;
+    for (const Ring& r : cincin) {
+        for (std::size_t i = 1; i < r.size(); ++i) {
+            sx = sx + std::fabs(r[i].x - r[i - 1].x);
+            sy = sy + std::fabs(r[i].y - r[i - 1].y);
+        }
+        n = n + static_cast<double>(r.size());
+    }
+    const geos::Batas b = geos::batas(kosong);
+    const double jumlah = (n + 1.0) * 0x1p-53 * (b.maxx - b.minx) * 2.0 * sy;
+    return 4.0 * (dx * sy + dy * sx + jumlah);
+}
+
 }  // namespace
 
 std::vector<std::string> _celah_region(const Json& p) {
@@ -1209,10 +1235,16 @@ std::vector<std::string> _celah_region(const Json& p) {
     Json nilai;
     geos::Geom rongga;
     double tol = 0.0;
+    // Over LEBAR_PROBE_SISI of width each void is weighed against the rounding of its own
+    // outline (luas_pembulatan), by dx and dy: a tolerance that grows with the square of the
+    // width would hide a whole polygon interface floating over a wide box.
+    bool lebar_kotak = false;
+    double dx = 0.0, dy = 0.0;
     try {
         const Kotak kt = baca_kotak(p);
         const double lebar = kt.x1 - kt.x0;
         tol = 1e-6 * std::max(1.0, engine::pangkat(lebar, 2.0));
+        lebar_kotak = lebar > LEBAR_PROBE_SISI;
         nilai = Json::array({kt.x0, kt.x1, kt.z0, kt.bawah});
         if (std::shared_ptr<const std::vector<std::string>> ada = simpanan.cari({&nilai, cari(p, "regions")}))
             return *ada;
@@ -1236,9 +1268,20 @@ std::vector<std::string> _celah_region(const Json& p) {
             perm = _amplop(badan, kt.x0, kt.x1);
         }
         if (perm.size() < 2) return {};
+        if (lebar_kotak) {
+            // How far a vertex of a void may lie off the exact one: the envelope steps over an
+            // upright lower than 1e-5 without a face and keeps 9 places, the polygon interfaces
+            // are stored to 6; the library's crossings and the heights under a probe are off by
+            // a few units in the last place of the largest coordinate of either axis.
+            const geos::Batas b = geos::batas(badan);
+            dx = 1e-5 + 0x1p-50 * std::max(std::fabs(b.minx), std::fabs(b.maxx));
+            dy = 1e-5 + 0x1p-50 * std::max(std::fabs(b.miny), std::fabs(b.maxy));
+        }
         // A terrain-like soil body under an envelope that holds it within a quarter of the
-        // tolerance has no void to report: no overlay needed.
-        if (dasar->semua_berluas && _celah_nihil(luasan_badan(badan), perm, kt.x0, kt.x1, kt.bawah, tol)) {
+        // tolerance has no void to report: no overlay needed. A wide box has no one tolerance
+        // to hold it to.
+        if (dasar->semua_berluas && !lebar_kotak &&
+            _celah_nihil(luasan_badan(badan), perm, kt.x0, kt.x1, kt.bawah, tol)) {
             simpanan.simpan({&nilai, cari(p, "regions")}, std::make_shared<const std::vector<std::string>>());
             return {};
         }
@@ -1259,7 +1302,8 @@ std::vector<std::string> _celah_region(const Json& p) {
 
     std::vector<std::string> out;
     for (const GEOSGeometry* kosong : geos::bagian(rongga.get())) {
-        if (!(geos::luas(kosong) > tol)) continue;
+        const double luas = geos::luas(kosong);
+        if (!(luas > 0.0) || !(luas > (lebar_kotak ? luas_pembulatan(kosong, dx, dy) : tol))) continue;
         const double miny_rongga = geos::batas(kosong).miny;
         const Reg* atas = nullptr;
         for (const Reg& r : regs) {
