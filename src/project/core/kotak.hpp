@@ -113,6 +113,11 @@ std::vector<std::string> _celah_region(const Json& project);
 bool _celah_nihil(const GEOSGeometry* U, const engine::Polyline& amplop, double x0, double x1, double bawah,
                   double tol);
 
+// The same conditions, and whether the envelope then lies surely at most tebal above the top
+// of U everywhere, rounding included: a void under it holds at most tebal times its width.
+bool _celah_tipis(const GEOSGeometry* U, const engine::Polyline& amplop, double x0, double x1, double bawah,
+                  double tebal);
+
 // Converts a free-interface section into the base-box form keeping its soil
 // arrangement: the base box from the lowest ground point to the bottom, flat full-width
 // interfaces as its layer boundaries, everything else as polygon interfaces. A project

@@ -430,6 +430,35 @@ TEST(CelahRegion, ShortcutAgreesWithTheOverlay) {
               env.end());
 }
 
+// The shortcut of a wide box's gap check claims "no thicker than" only where the envelope
+// lies within that height of the top everywhere, rounding included, and only for a soil body
+// and an envelope without overhangs.
+TEST(CelahRegion, ThinShortcutBoundsTheEnvelopeAboveTheTop) {
+    auto punuk = [](double h) { return Polyline{{0, 0}, {10, 0}, {15, h}, {20, 0}, {40, 0}}; };
+    struct Kasus {
+        const char* nama;
+        std::vector<Polyline> regions;
+        Polyline amplop;  // empty: the body's own envelope
+        double tebal;
+        bool harap;
+    };
+    const Kasus kasus[] = {
+        {"the box under its own envelope", {}, {}, 4e-5, true},
+        {"the box, nothing allowed", {}, {}, 0.0, false},
+        {"a rise below the bound", {}, punuk(3e-5), 4e-5, true},
+        {"a rise above the bound", {}, punuk(5e-5), 4e-5, false},
+        {"a sloping polygon", {{{0, 0}, {40, 0}, {40, 5}, {20, 8}, {0, 10}}}, {}, 4e-5, true},
+        {"vertical faces", {kotak_titik(10, 0, 20, 3)}, {}, 4e-5, true},
+        {"a floating polygon", {kotak_titik(10, 2, 20, 3)}, {}, 1e3, false},
+        {"an overhang", {{{10, 0}, {15, 0}, {15, 2}, {25, 2}, {25, 4}, {10, 4}}}, {}, 1e3, false},
+    };
+    for (const Kasus& k : kasus) {
+        const geos::Geom U = badan_uji(k.regions);
+        const Polyline env = k.amplop.empty() ? _amplop(U.get(), 0, 40) : k.amplop;
+        EXPECT_EQ(_celah_tipis(U.get(), env, 0, 40, -10, k.tebal), k.harap) << k.nama;
+    }
+}
+
 // The gap check's answers, kept or fresh, whichever way they were found.
 TEST(CelahRegion, KeptAnswersFollowTheRegions) {
     const std::string celah =
