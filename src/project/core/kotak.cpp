@@ -1132,22 +1132,31 @@ double tinggi_ruas(const Titik& a, const Titik& b, double x) {
 
 }  // namespace
 
-bool _celah_nihil(const GEOSGeometry* U, const Polyline& amplop, double x0, double x1, double bawah, double tol) {
-    if (!(tol >= 0.0)) return false;
+namespace {
+
+// What the walk of the envelope over the top of a terrain-like soil body finds (see
+// _celah_nihil): the trapezoid sum of the envelope's excess over the top, the number of its
+// terms, the largest excess at a merged vertex and the largest height met.
+struct LebihAmplop {
+    double jumlah, suku, tebal, M;
+};
+
+std::optional<LebihAmplop> lebih_amplop(const GEOSGeometry* U, const Polyline& amplop, double x0, double x1,
+                                        double bawah) {
     const Polyline bawahnya = rantai_badan(U, x0, x1, bawah);
-    if (bawahnya.empty() || !rantai_tanah(bawahnya, x0, x1, bawah)) return false;
+    if (bawahnya.empty() || !rantai_tanah(bawahnya, x0, x1, bawah)) return std::nullopt;
     Polyline atas;
     atas.reserve(amplop.size() + 2);
     atas.push_back({x0, bawah});
     atas.insert(atas.end(), amplop.begin(), amplop.end());
     atas.push_back({x1, bawah});
-    if (!rantai_tanah(atas, x0, x1, bawah)) return false;
+    if (!rantai_tanah(atas, x0, x1, bawah)) return std::nullopt;
 
     // Both regions lie over the same bottom edge, so the part under the envelope outside
     // U is {top(x) < y <= envelope(x)}: its area is the integral of max(0, envelope -
     // top). Both are linear between the merged vertices, and there max(0, linear) lies
     // under its chord, so the trapezoids of the positive parts at the merged vertices
-    // bound the area from above.
+    // bound the area from above, and the largest positive part at them the thickness.
     double M = 0.0;
     for (const Titik& t : atas) M = std::max(M, std::fabs(t.y));
     for (const Titik& t : bawahnya) M = std::max(M, std::fabs(t.y));
@@ -1155,23 +1164,43 @@ bool _celah_nihil(const GEOSGeometry* U, const Polyline& amplop, double x0, doub
     double a = x0;
     double jumlah = 0.0;
     double suku = 0.0;
+    double tebal = 0.0;
     while (i + 1 < atas.size() && j + 1 < bawahnya.size()) {
         const double c = std::min(atas[i + 1].x, bawahnya[j + 1].x);
         const double da = tinggi_ruas(atas[i], atas[i + 1], a) - tinggi_ruas(bawahnya[j], bawahnya[j + 1], a);
         const double dc = tinggi_ruas(atas[i], atas[i + 1], c) - tinggi_ruas(bawahnya[j], bawahnya[j + 1], c);
         jumlah = jumlah + (c - a) * ((da > 0.0 ? da : 0.0) + (dc > 0.0 ? dc : 0.0)) * 0.5;
         suku = suku + 1.0;
+        tebal = std::max(tebal, std::max(da, dc));
         a = c;
         if (atas[i + 1].x == c) i = ruas_miring(atas, i + 1);
         if (bawahnya[j + 1].x == c) j = ruas_miring(bawahnya, j + 1);
     }
+    return LebihAmplop{jumlah, suku, tebal, M};
+}
+
+}  // namespace
+
+bool _celah_nihil(const GEOSGeometry* U, const Polyline& amplop, double x0, double x1, double bawah, double tol) {
+    if (!(tol >= 0.0)) return false;
+    const std::optional<LebihAmplop> l = lebih_amplop(U, amplop, x0, x1, bawah);
+    if (!l) return false;
     // Rounding: each height between vertices is off by at most 14u·M (u the unit
     // roundoff), a difference by 30u·M, so the trapezoids by 30u·M over the width in all
     // and by 4u of their own value; the running sum adds u of the sum per term. The
     // bound below takes twice all of that.
     const double e = std::numeric_limits<double>::epsilon();  // 2u
-    const double batas_atas = jumlah + (suku + 8.0) * e * jumlah + 32.0 * e * M * (x1 - x0);
+    const double batas_atas = l->jumlah + (l->suku + 8.0) * e * l->jumlah + 32.0 * e * l->M * (x1 - x0);
     return std::isfinite(batas_atas) && batas_atas <= tol / 4.0;
+}
+
+bool _celah_tipis(const GEOSGeometry* U, const Polyline& amplop, double x0, double x1, double bawah, double tebal) {
+    if (!(tebal >= 0.0)) return false;
+    const std::optional<LebihAmplop> l = lebih_amplop(U, amplop, x0, x1, bawah);
+    if (!l) return false;
+    // Each difference is off by at most 30u·M; the bound takes twice that.
+    const double batas_atas = l->tebal + 32.0 * std::numeric_limits<double>::epsilon() * l->M;
+    return std::isfinite(batas_atas) && batas_atas <= tebal;
 }
 
 namespace {
@@ -1189,6 +1218,32 @@ const GEOSGeometry* luasan_badan(const GEOSGeometry* U) {
         satu = bag;
     }
     return satu ? satu : U;
+}
+
+// The most area that rounding alone can give a void of a model wider than LEBAR_PROBE_SISI.
+// There the envelope follows the edges of the soil body, with no probe beside a vertex that
+// moves away as the model widens, so what a void holds without being one comes from its own
+// outline: each of its vertices (a point of the envelope, of the soil body, or a crossing the
+// overlay made) may lie off the exact one by up to dx across and dy up or down, which changes
+// the area of a ring by at most dx·Σ|Δy| + dy·Σ|Δx| over its edges; the library's sum for the
+// area adds a rounding of its own, at most (n + 1)·2^-53 of its terms. A void of a model this
+// wide is a void when it holds four times all of that: a strip along a long edge gets a bound
+// along with its length, and a void of ordinary size stays one however wide the box is.
+double luas_pembulatan(const GEOSGeometry* kosong, double dx, double dy) {
+    if (!berjenis(kosong, "Polygon")) return std::numeric_limits<double>::infinity();
+    std::vector<Ring> cincin = geos::cincin_dalam(kosong);
+    cincin.push_back(geos::cincin_luar(kosong));
+    double sx = 0.0, sy = 0.0, n = 0.0;
+    for (const Ring& r : cincin) {
+        for (std::size_t i = 1; i < r.size(); ++i) {
+            sx = sx + std::fabs(r[i].x - r[i - 1].x);
+            sy = sy + std::fabs(r[i].y - r[i - 1].y);
+        }
+        n = n + static_cast<double>(r.size());
+    }
+    const geos::Batas b = geos::batas(kosong);
+    const double jumlah = (n + 1.0) * 0x1p-53 * (b.maxx - b.minx) * 2.0 * sy;
+    return 4.0 * (dx * sy + dy * sx + jumlah);
 }
 
 }  // namespace
@@ -1209,10 +1264,16 @@ std::vector<std::string> _celah_region(const Json& p) {
     Json nilai;
     geos::Geom rongga;
     double tol = 0.0;
+    // Over LEBAR_PROBE_SISI of width each void is weighed against the rounding of its own
+    // outline (luas_pembulatan), by dx and dy: a tolerance that grows with the square of the
+    // width would hide a whole polygon interface floating over a wide box.
+    bool lebar_kotak = false;
+    double dx = 0.0, dy = 0.0;
     try {
         const Kotak kt = baca_kotak(p);
         const double lebar = kt.x1 - kt.x0;
         tol = 1e-6 * std::max(1.0, engine::pangkat(lebar, 2.0));
+        lebar_kotak = lebar > LEBAR_PROBE_SISI;
         nilai = Json::array({kt.x0, kt.x1, kt.z0, kt.bawah});
         if (std::shared_ptr<const std::vector<std::string>> ada = simpanan.cari({&nilai, cari(p, "regions")}))
             return *ada;
@@ -1236,9 +1297,23 @@ std::vector<std::string> _celah_region(const Json& p) {
             perm = _amplop(badan, kt.x0, kt.x1);
         }
         if (perm.size() < 2) return {};
+        if (lebar_kotak) {
+            // How far a vertex of a void may lie off the exact one: the envelope steps over an
+            // upright lower than 1e-5 without a face and keeps 9 places, the polygon interfaces
+            // are stored to 6; the library's crossings and the heights under a probe are off by
+            // a few units in the last place of the largest coordinate of either axis.
+            const geos::Batas b = geos::batas(badan);
+            dx = 1e-5 + 0x1p-50 * std::max(std::fabs(b.minx), std::fabs(b.maxx));
+            dy = 1e-5 + 0x1p-50 * std::max(std::fabs(b.miny), std::fabs(b.maxy));
+        }
         // A terrain-like soil body under an envelope that holds it within a quarter of the
-        // tolerance has no void to report: no overlay needed.
-        if (dasar->semua_berluas && _celah_nihil(luasan_badan(badan), perm, kt.x0, kt.x1, kt.bawah, tol)) {
+        // tolerance has no void to report: no overlay needed. A wide box weighs each void on
+        // its own; every void there has an outline at least twice its width long, so one under
+        // an envelope at most 4·dy above the top holds at most half of what luas_pembulatan
+        // grants it.
+        if (dasar->semua_berluas &&
+            (lebar_kotak ? _celah_tipis(luasan_badan(badan), perm, kt.x0, kt.x1, kt.bawah, 4.0 * dy)
+                         : _celah_nihil(luasan_badan(badan), perm, kt.x0, kt.x1, kt.bawah, tol))) {
             simpanan.simpan({&nilai, cari(p, "regions")}, std::make_shared<const std::vector<std::string>>());
             return {};
         }
@@ -1259,7 +1334,8 @@ std::vector<std::string> _celah_region(const Json& p) {
 
     std::vector<std::string> out;
     for (const GEOSGeometry* kosong : geos::bagian(rongga.get())) {
-        if (!(geos::luas(kosong) > tol)) continue;
+        const double luas = geos::luas(kosong);
+        if (!(luas > 0.0) || !(luas > (lebar_kotak ? luas_pembulatan(kosong, dx, dy) : tol))) continue;
         const double miny_rongga = geos::batas(kosong).miny;
         const Reg* atas = nullptr;
         for (const Reg& r : regs) {

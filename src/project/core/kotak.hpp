@@ -100,7 +100,9 @@ Json kanon_tersusun(Json&& draft, std::string_view system, const Json& baseline)
 
 // One "Geometry: " finding per void between the ground surface and the soil body of a
 // base-box section, naming the polygon interface above it, each text once. Empty for a
-// free-interface section, one without polygon interfaces, or one that cannot be read.
+// free-interface section, one without polygon interfaces, or one that cannot be read. Up to
+// 1,000 m of width a void holds more than 1e-6 of the width squared; a wider box weighs each
+// void against what the rounding of its own outline can give it, so that no width hides one.
 std::vector<std::string> _celah_region(const Json& project);
 
 // Whether the area under the envelope amplop, closed down to y = bawah at x0 and x1, and
@@ -110,6 +112,11 @@ std::vector<std::string> _celah_region(const Json& project);
 // No void the gap check reports can then exist.
 bool _celah_nihil(const GEOSGeometry* U, const engine::Polyline& amplop, double x0, double x1, double bawah,
                   double tol);
+
+// The same conditions, and whether the envelope then lies surely at most tebal above the top
+// of U everywhere, rounding included: a void under it holds at most tebal times its width.
+bool _celah_tipis(const GEOSGeometry* U, const engine::Polyline& amplop, double x0, double x1, double bawah,
+                  double tebal);
 
 // Converts a free-interface section into the base-box form keeping its soil
 // arrangement: the base box from the lowest ground point to the bottom, flat full-width

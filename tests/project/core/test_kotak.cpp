@@ -430,6 +430,35 @@ TEST(CelahRegion, ShortcutAgreesWithTheOverlay) {
               env.end());
 }
 
+// The shortcut of a wide box's gap check claims "no thicker than" only where the envelope
+// lies within that height of the top everywhere, rounding included, and only for a soil body
+// and an envelope without overhangs.
+TEST(CelahRegion, ThinShortcutBoundsTheEnvelopeAboveTheTop) {
+    auto punuk = [](double h) { return Polyline{{0, 0}, {10, 0}, {15, h}, {20, 0}, {40, 0}}; };
+    struct Kasus {
+        const char* nama;
+        std::vector<Polyline> regions;
+        Polyline amplop;  // empty: the body's own envelope
+        double tebal;
+        bool harap;
+    };
+    const Kasus kasus[] = {
+        {"the box under its own envelope", {}, {}, 4e-5, true},
+        {"the box, nothing allowed", {}, {}, 0.0, false},
+        {"a rise below the bound", {}, punuk(3e-5), 4e-5, true},
+        {"a rise above the bound", {}, punuk(5e-5), 4e-5, false},
+        {"a sloping polygon", {{{0, 0}, {40, 0}, {40, 5}, {20, 8}, {0, 10}}}, {}, 4e-5, true},
+        {"vertical faces", {kotak_titik(10, 0, 20, 3)}, {}, 4e-5, true},
+        {"a floating polygon", {kotak_titik(10, 2, 20, 3)}, {}, 1e3, false},
+        {"an overhang", {{{10, 0}, {15, 0}, {15, 2}, {25, 2}, {25, 4}, {10, 4}}}, {}, 1e3, false},
+    };
+    for (const Kasus& k : kasus) {
+        const geos::Geom U = badan_uji(k.regions);
+        const Polyline env = k.amplop.empty() ? _amplop(U.get(), 0, 40) : k.amplop;
+        EXPECT_EQ(_celah_tipis(U.get(), env, 0, 40, -10, k.tebal), k.harap) << k.nama;
+    }
+}
+
 // The gap check's answers, kept or fresh, whichever way they were found.
 TEST(CelahRegion, KeptAnswersFollowTheRegions) {
     const std::string celah =
@@ -446,6 +475,78 @@ TEST(CelahRegion, KeptAnswersFollowTheRegions) {
     sempit["geometry"]["x_max"] = 39.0;
     EXPECT_TRUE(_celah_region(sempit).empty());
     EXPECT_TRUE(_celah_region(rata).empty());
+}
+
+// A base box of any width the section can hold: a polygon interface floating over a void is
+// named, however wide the box, and a section without a void stays clean, whatever its
+// coordinates' rounding. Up to 1,000 m of width a void must hold 1e-6 of the width squared.
+TEST(CelahRegion, EveryWidthFindsAVoidAndNoOther) {
+    const std::string celah =
+        "Geometry: Interface 1 does not rest on the soil below it: there is a gap under it. Draw its lower edge on the "
+        "ground surface or on another interface.";
+    using Bentuk = std::function<std::vector<Polyline>(double x0, double x1)>;
+    const auto satu = [](Polyline r) { return Bentuk([r](double, double) { return std::vector<Polyline>{r}; }); };
+    // A wedge over the whole width, its top rising from 1 to 5, with a block standing on that
+    // top from 10 to 20, its feet stored to 6 places: the ground runs along edges as long as
+    // the model is wide.
+    const Bentuk baji = [](double x0, double x1) {
+        const auto atas = [&](double x) { return bulat_desimal(1.0 + 4.0 * ((x - x0) / (x1 - x0)), 6); };
+        return std::vector<Polyline>{{{x0, 0}, {x1, 0}, {x1, 5}, {x0, 1}},
+                                     {{10, atas(10)}, {20, atas(20)}, {20, atas(20) + 3}, {10, atas(10) + 3}}};
+    };
+    // A block standing on a sloping interface whose left foot is 5e-7 above that slope, as a
+    // point stored to 6 places can be: a sliver of 2.5e-6 m² under the block.
+    const Bentuk bertumpuk = [](double, double) {
+        return std::vector<Polyline>{{{10, 0}, {10, 2}, {30, 4}, {30, 0}}, {{20, 3.0000005}, {30, 4}, {30, 6}, {20, 6}}};
+    };
+    struct Kasus {
+        const char* nama;
+        Bentuk regions;  // on a base box whose top is at 0, shifted by the model's geser
+        double luas;     // the void's area, 0 for none
+        bool biasa;      // a void to be found only where the coordinates stay within 1e12 m
+    };
+    const Kasus kasus[] = {
+        {"a slope", satu({{10, 0}, {25, 8}, {50, 8}, {50, 0}}), 0.0, false},
+        {"a block", satu(kotak_titik(10, 0, 20, 3)), 0.0, false},
+        {"a face above a slope", satu({{10, 0}, {20, 5}, {20, 9}, {30, 9}, {30, 0}}), 0.0, false},
+        {"a step lower than 1e-5", satu(kotak_titik(10, 0, 20, 4e-6)), 0.0, false},
+        {"steep ground", satu({{10, 0}, {10.25, 6}, {20, 6}, {20, 0}}), 0.0, false},
+        {"a block on a wedge as wide as the model", baji, 0.0, false},
+        {"a block 5e-7 above a slope at one foot", bertumpuk, 0.0, false},
+        {"a floating block", satu(kotak_titik(10, 2, 20, 3)), 20.0, false},
+        {"a plate floating 1 cm up", satu(kotak_titik(10, 0.01, 20, 0.5)), 0.1, true},
+        {"a notch of 0.01 m² under a block",
+         satu({{10, 0}, {12, 0}, {12, 0.1}, {12.1, 0.1}, {12.1, 0}, {20, 0}, {20, 3}, {10, 3}}),
+         0.01,
+         true},
+    };
+    struct Model {
+        double lebar;  // the model runs from geser + 50 - lebar to geser + 50
+        double geser;
+    };
+    const Model model[] = {{1e3, 0}, {1e5, 0}, {1e8, 0}, {1e12, 0}, {1e14, 0}, {1e4, 9e14}};
+    for (const Model& m : model) {
+        const double x0 = m.geser + 50.0 - m.lebar, x1 = m.geser + 50.0;
+        for (const Kasus& k : kasus) {
+            const std::string nama =
+                std::string(k.nama) + " on a base box " + teks_angka(m.lebar) + " m wide at " + teks_angka(m.geser);
+            Json regions = Json::array();
+            for (Polyline r : k.regions(x0 - m.geser, x1 - m.geser)) {
+                for (Titik& t : r) t.x += m.geser;
+                regions.push_back(region(r, "B"));
+            }
+            Json p = proyek_kotak(0.0, {10.0}, regions, Json::array({"A"}));
+            p["geometry"]["x_min"] = x0;
+            p["geometry"]["x_max"] = x1;
+            susun_geometri(p);
+            const double tol = m.lebar <= 1000.0 ? 1e-6 * m.lebar * m.lebar : 0.0;
+            const bool jauh = std::max(std::fabs(x0), std::fabs(x1)) > 1e12;
+            if (k.biasa && jauh && m.lebar > 1000.0) continue;
+            const std::vector<std::string> harap =
+                k.luas > tol ? std::vector<std::string>{celah} : std::vector<std::string>{};
+            EXPECT_EQ(_celah_region(p), harap) << nama;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- conversion
