@@ -294,8 +294,8 @@ std::optional<std::pair<double, double>> tepi_bebas(const Json& p) {
 // and the slices are built from the ground, so a ground that far out keeps its shape only to
 // the spacing of the numbers there (a quarter of a metre at 2e15 m, two metres at 1e16 m),
 // and the factor of the section drawn is lost. One far point of a ground that lies within
-// (a spike) keeps the ground's detail: its soil rings are clipped to the band and the checks
-// name what they find of it. The base-box form holds its heights to the reach with its box.
+// (a spike) leaves the ground's detail where it is: the section is built as before and the
+// checks name what they find of it. The base-box form holds its heights with its box.
 std::optional<std::pair<double, double>> tanah_bebas_jauh(const Json& p) {
     if (ada_dasar(p) || !p.is_object()) return std::nullopt;
     const Json* g = cari(p, "geometry");
