@@ -460,6 +460,92 @@ TEST_F(Pita, FreeInterfaceModelEdgesBeyondTheReachAreRefusedAtEveryDoor) {
     std::filesystem::remove(berkas);
 }
 
+namespace {
+
+// The slope example, a free-interface section, lifted whole by dy in y: its bottom, its
+// interfaces and the circle's centre.
+Json lereng_naik(double dy) {
+    Session s;
+    s.new_("slope");
+    Json p = s.project();
+    Json& g = p["geometry"];
+    g["bottom"] = g["bottom"].get<double>() + dy;
+    for (Json& i : g["interfaces"])
+        for (Json& t : i["points"]) t[1] = t[1].get<double>() + dy;
+    p["analysis"]["circle"]["yc"] = p["analysis"]["circle"]["yc"].get<double>() + dy;
+    return p;
+}
+
+}  // namespace
+
+// A ground surface of a free-interface section that lies wholly beyond 1e15 m in height is
+// held as the model edges are: the edit that takes its last point out there is refused in
+// words that name its heights and changes nothing, and a file lifted so far opens as it
+// stored it, named at the open and by the check, and never gives a factor. The slope lifted
+// by 2e15 m gave F 1.731, lowered by 1e16 m 1.621, with no word. One far point (a spike) and
+// a far model bottom are taken as before, and lifted by 9e14 m the slope is analysed.
+TEST_F(Pita, AGroundLiftedBeyondTheReachIsRefusedAtEveryDoor) {
+    const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold; ";
+    struct Kasus {
+        std::vector<std::string> baris;  // all taken but the last
+        std::string kata;
+    };
+    const Kasus kasus[] = {
+        {{"edit points.1 1 y=2e15", "edit points.1 2 y=2e15", "edit points.1 3 y=2e15", "edit points.1 4 y=2e15"},
+         "Geometry: the ground surface (y = 2000000000000000.0 to 2000000000000000.0)" + jauh + "lower the section."},
+        {{"set geometry.bottom -1e17", "set geometry.interfaces.1.points.1.2 -1e16", "set geometry.interfaces.1.points.2.2 -1e16",
+          "set geometry.interfaces.1.points.3.2 -1e16", "set geometry.interfaces.1.points.4.2 -2e15"},
+         "Geometry: the ground surface (y = -1e+16 to -2000000000000000.0)" + jauh + "raise the section."},
+        {{"set geometry.bottom -1e17", "edit points.1 1 y=-3e15", "edit points.1 2 y=2e15", "edit points.1 3 y=2e15", "edit points.1 4 y=2e15"},
+         "Geometry: the ground surface (y = -3000000000000000.0 to 2000000000000000.0)" + jauh + "bring it nearer."},
+    };
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE(k.baris.back());
+        Session s;
+        s.new_("slope");
+        ASSERT_FALSE(project::ada_dasar(s.project()));
+        for (std::size_t i = 0; i + 1 < k.baris.size(); ++i) {
+            const Reply r = s.command(k.baris[i]);
+            EXPECT_TRUE(r.ok) << k.baris[i] << ": " << r.text;
+        }
+        const Json sebelum = s.project();
+        const Reply r = s.command(k.baris.back());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.text, k.kata);
+        EXPECT_EQ(s.project(), sebelum);
+    }
+    // A far bottom alone, and one far point of the ground: taken, as before.
+    for (const char* b : {"set geometry.bottom -1e300", "set geometry.bottom -2e15", "edit points.1 2 y=2e15"}) {
+        Session s;
+        s.new_("slope");
+        const Reply r = s.command(b);
+        EXPECT_TRUE(r.ok) << b << ": " << r.text;
+        EXPECT_EQ(s.command("check").text, "Ready to run.") << b;
+    }
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string kept = "the section is kept as the file stored it, and cannot be analysed.";
+    buka_jauh(lereng_naik(2e15), (folder / "kavreno_pita_naik.kvrno").string(),
+              "Geometry: the ground surface (y = 2000000000000000.0 to 2000000000000008.0)" + jauh + "lower the section.",
+              kept);
+    buka_jauh(lereng_naik(-1e16), (folder / "kavreno_pita_turun.kvrno").string(),
+              "Geometry: the ground surface (y = -1e+16 to -9999999999999992.0)" + jauh + "raise the section.", kept);
+    // Nearer: opened without a word and analysed.
+    for (const double dy : {1e12, 9e14}) {
+        const std::string berkas = (folder / "kavreno_pita_naik_dekat.kvrno").string();
+        {
+            std::ofstream f(berkas, std::ios::binary);
+            f << lereng_naik(dy).dump();
+        }
+        Session t;
+        const Reply o = t.command("open " + berkas);
+        ASSERT_TRUE(o.ok) << o.text;
+        EXPECT_EQ(o.text.find("cannot be analysed"), std::string::npos) << o.text;
+        EXPECT_EQ(t.command("check").text, "Ready to run.") << dy;
+        EXPECT_TRUE(t.command("run").ok) << dy;
+        std::filesystem::remove(berkas);
+    }
+}
+
 // A point of a base-box project's polygon beyond 1e15 m gives no section either: the edit is
 // refused with the finding that names the region and the point, at the console whichever
 // command brings it, and the ground stays the slope's. Such a point was taken with no word,

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -206,6 +207,61 @@ TEST(CheckRun, ARebuiltSectionIsAnalysedAndToldAmongTheWarnings) {
     diedit["info"]["name"] = "X";
     project::susun_geometri(diedit);
     EXPECT_EQ(h.at("F"), project::run(diedit).at("F"));
+}
+
+// The slope example lifted or lowered whole in y: a section near enough is analysed to the
+// factor it has where it stands, one whose ground lies beyond 1e15 m is refused in words
+// (it gave F 1.731 at 2e15 m and 1.621 at 1e16 m with no word). A model bottom far out
+// alone is clipped to the band and changes nothing of the factor.
+TEST(CheckRun, ASectionLiftedBeyondTheReachIsRefusedAndOneNearerIsAnalysed) {
+    Folder d;
+    using project::Json;
+    const std::string contoh = (fs::path(KAVRENO_CONTOH) / "slope.kvrno").string();
+    const Json asal = project::load_project(contoh);
+    const double F0 = project::run(asal).at("F").get<double>();
+    const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold; ";
+    struct Kasus {
+        double dy;
+        double bawah;  // the model bottom, when set by itself
+        std::string err;  // empty: analysed
+        double beda;      // the largest relative difference of the factor from the example's
+    };
+    const double tetap = std::numeric_limits<double>::quiet_NaN();
+    const Kasus kasus[] = {
+        {1e12, tetap, "", 1e-5},
+        {9e14, tetap, "", 1e-2},
+        {0.0, -1e300, "", 0.0},
+        {0.0, -2e15, "", 0.0},
+        {2e15, tetap,
+         "Geometry: the ground surface (y = 2000000000000000.0 to 2000000000000008.0)" + jauh + "lower the section.", 0},
+        {1e16, tetap,
+         "Geometry: the ground surface (y = 1e+16 to 1.0000000000000008e+16)" + jauh + "lower the section.", 0},
+        {-1e16, tetap,
+         "Geometry: the ground surface (y = -1e+16 to -9999999999999992.0)" + jauh + "raise the section.", 0},
+    };
+    for (const Kasus& k : kasus) {
+        SCOPED_TRACE("dy = " + std::to_string(k.dy) + ", bottom = " + std::to_string(k.bawah));
+        Json p = asal;
+        Json& g = p["geometry"];
+        g["bottom"] = std::isnan(k.bawah) ? g["bottom"].get<double>() + k.dy : k.bawah;
+        for (Json& i : g["interfaces"])
+            for (Json& t : i["points"]) t[1] = t[1].get<double>() + k.dy;
+        p["analysis"]["circle"]["yc"] = p["analysis"]["circle"]["yc"].get<double>() + k.dy;
+        const std::string f = (d.p / "naik.kvrno").string();
+        project::save_project(p, f);
+        const std::string hasil = (d.p / "naik.json").string();
+        fs::remove(hasil);
+        fs::remove(hasil + ".err");
+        if (k.err.empty()) {
+            ASSERT_EQ(cli::check_run({f, hasil}), 0) << baca(hasil + ".err");
+            const double F = project::baca_json(baca(hasil)).at("F").get<double>();
+            EXPECT_LE(std::fabs(F - F0), k.beda * F0) << F;
+        } else {
+            EXPECT_EQ(cli::check_run({f, hasil}), 3);
+            EXPECT_EQ(baca(hasil + ".err"), k.err);
+            EXPECT_FALSE(fs::exists(hasil));
+        }
+    }
 }
 
 TEST(CheckRun, ResultOrErrorFile) {

@@ -289,9 +289,40 @@ std::optional<std::pair<double, double>> tepi_bebas(const Json& p) {
     return std::pair{*xa, *xb};
 }
 
+// The lowest and highest elevation of the ground surface of a free-interface section when
+// every point of it with finite coordinates lies beyond JANGKAUAN in height. The slip surface
+// and the slices are built from the ground, so a ground that far out keeps its shape only to
+// the spacing of the numbers there (a quarter of a metre at 2e15 m, two metres at 1e16 m),
+// and the factor of the section drawn is lost. One far point of a ground that lies within
+// (a spike) leaves the ground's detail where it is: the section is built as before and the
+// checks name what they find of it. The base-box form holds its heights with its box.
+std::optional<std::pair<double, double>> tanah_bebas_jauh(const Json& p) {
+    if (ada_dasar(p) || !p.is_object()) return std::nullopt;
+    const Json* g = cari(p, "geometry");
+    const Json* antar = g && g->is_object() ? cari(*g, "interfaces") : nullptr;
+    if (!antar || !antar->is_array() || antar->empty()) return std::nullopt;
+    const Json& e = (*antar)[0];
+    const Json* titik = e.is_object() ? cari(e, "points") : nullptr;
+    if (!titik || !titik->is_array()) return std::nullopt;
+    const auto hingga = [](const Json& v) {
+        return v.is_number() && !v.is_boolean() && std::isfinite(v.get<double>());
+    };
+    std::optional<std::pair<double, double>> out;
+    for (const Json& t : *titik) {
+        if (!t.is_array() || t.size() < 2 || !hingga(t[0]) || !hingga(t[1])) continue;
+        const double y = t[1].get<double>();
+        if (dalam(y, JANGKAUAN)) return std::nullopt;
+        if (!out) out = std::pair{y, y};
+        out->first = std::min(out->first, y);
+        out->second = std::max(out->second, y);
+    }
+    return out;
+}
+
 }  // namespace
 
 bool kotak_terjangkau(const Json& p) {
+    if (tanah_bebas_jauh(p)) return false;
     if (const auto tepi = tepi_bebas(p)) return dalam(tepi->first, JANGKAUAN) && dalam(tepi->second, JANGKAUAN);
     if (!titik_region_jauh(p).empty()) return false;
     const std::optional<AngkaKotak> a = angka_kotak(p);
@@ -304,12 +335,23 @@ std::vector<std::string> temuan_kotak_pita(const Json& p) {
     static_assert(JANGKAUAN == 1e15, "the words below name the reach");
     const std::string jauh = " lies beyond \u00b11e15 m, farther out than the section can hold";
     std::vector<std::string> out;
+    const auto tanah_jauh = [&] {
+        const auto y = tanah_bebas_jauh(p);
+        if (!y) return;
+        out.push_back("Geometry: the ground surface (y = " + teks_angka(y->first) + " to " + teks_angka(y->second) +
+                      ")" + jauh +
+                      (y->first > 0 ? "; lower the section." : y->second < 0 ? "; raise the section." :
+                                                                                 "; bring it nearer."));
+    };
     if (const auto tepi = tepi_bebas(p)) {
         if (!dalam(tepi->first, JANGKAUAN) || !dalam(tepi->second, JANGKAUAN))
             out.push_back("Geometry: the model width (x_min = " + teks_angka(tepi->first) + ", x_max = " +
                           teks_angka(tepi->second) + ")" + jauh + "; bring the model edges nearer.");
+        tanah_jauh();
         return out;
     }
+    tanah_jauh();
+    if (!out.empty()) return out;
     const auto titik_jauh = [&] {
         for (const TitikJauh& t : titik_region_jauh(p))
             out.push_back("Geometry: point " + teks_uint(t.titik + 1) + " of region " + teks_uint(t.region + 1) +

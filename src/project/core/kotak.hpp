@@ -27,9 +27,10 @@ bool ada_dasar(const Json& project);
 // Whether the numbers of a section lie within the reach of coordinates that the geometry
 // library can work with (JANGKAUAN). For a base box: its top, every elevation its layers
 // reach down to, the model edges and every point of its polygon interfaces; for a
-// free-interface section: its model edges, the one number of it not clipped to the band.
+// free-interface section: its model edges, and its ground surface, which must not lie wholly
+// beyond in height (one far point of a ground that lies within keeps its detail).
 // False only where one of those is a finite number beyond (a layer of 1e307 m, edges at
-// 2e15 m, a polygon point at x = 1e300). Such a box is no section, and the rebuild leaves
+// 2e15 m, a polygon point at x = 1e300, a ground lifted whole by 2e15 m). Such a box is no section, and the rebuild leaves
 // the derived keys as they stand rather than make a ground of it; neither form is analysed.
 bool kotak_terjangkau(const Json& project);
 
