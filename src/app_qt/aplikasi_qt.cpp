@@ -3,6 +3,7 @@
 #include "app/pengekspor.hpp"
 #include "app/session.hpp"
 #include "cli_dasar/entry.hpp"
+#include "dasar/salinan.hpp"
 #include "laporan_pdf/laporan_pdf.hpp"
 #include "project/pengguna/logging_setup.hpp"
 
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,7 +30,6 @@
 #include <string>
 #include <string_view>
 
-extern char** environ;
 
 namespace kavreno::app {
 
@@ -134,30 +133,10 @@ HasilUji uji_platform() {
         ::close(pipa[0]);
         throw tanpa_uji(galat_anak);
     }
-    posix_spawn_file_actions_t fa;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    // Never standard output: the MCP server speaks its protocol there.
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, anak, 2);
-    sigset_t kosong, bawaan;
-    sigemptyset(&kosong);
-    sigemptyset(&bawaan);
-    sigaddset(&bawaan, SIGPIPE);
-    sigaddset(&bawaan, SIGINT);
-    sigaddset(&bawaan, SIGTERM);
-    posix_spawnattr_setsigmask(&attr, &kosong);
-    posix_spawnattr_setsigdefault(&attr, &bawaan);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string nama = "/proc/self/exe";
-    std::string penanda(PENANDA_UJI_QT);
-    char* argv[] = {nama.data(), penanda.data(), nullptr};
+    // Its Qt messages reach the pipe as its standard error; never standard output, where
+    // the MCP server speaks its protocol.
     pid_t pid = -1;
-    const int r = ::posix_spawn(&pid, "/proc/self/exe", &fa, &attr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
+    const int r = kavreno::dasar::mulai_salinan(pid, anak, 2, false, {std::string(PENANDA_UJI_QT)});
     ::close(anak);
     if (r != 0) {
         ::close(pipa[0]);

@@ -3,6 +3,7 @@
 #include "paralel.hpp"
 
 #include "dasar/errors.hpp"
+#include "dasar/salinan.hpp"
 #include "irisan.hpp"
 #include "serial.hpp"
 
@@ -10,7 +11,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -26,7 +26,6 @@
 #include <fstream>
 #include <thread>
 
-extern char** environ;
 
 namespace kavreno::engine::paralel {
 
@@ -356,32 +355,10 @@ bool mulai_pekerja(Pelaksana& ex) {
         ::close(sv[0]);
         return false;
     }
-    posix_spawn_file_actions_t fa;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    // A worker never writes to standard output: a parent may speak a protocol there.
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, anak, FD_PEKERJA);
-    posix_spawn_file_actions_addclosefrom_np(&fa, FD_PEKERJA + 1);
-    sigset_t kosong, bawaan;
-    sigemptyset(&kosong);
-    sigemptyset(&bawaan);
-    sigaddset(&bawaan, SIGPIPE);
-    sigaddset(&bawaan, SIGINT);
-    sigaddset(&bawaan, SIGTERM);
-    posix_spawnattr_setsigmask(&attr, &kosong);
-    posix_spawnattr_setsigdefault(&attr, &bawaan);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::string penanda(PENANDA_PEKERJA);
-    std::string param = "fd=" + std::to_string(FD_PEKERJA);
-    std::string nama = "/proc/self/exe";
-    char* argv[] = {nama.data(), penanda.data(), param.data(), nullptr};
+    // A worker speaks only on its own descriptor, never on standard output.
     pid_t pid = -1;
-    const int r = ::posix_spawn(&pid, "/proc/self/exe", &fa, &attr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
+    const int r = kavreno::dasar::mulai_salinan(pid, anak, FD_PEKERJA, true,
+                                       {std::string(PENANDA_PEKERJA), "fd=" + std::to_string(FD_PEKERJA)});
     ::close(anak);
     if (r != 0) {
         ::close(sv[0]);

@@ -490,22 +490,28 @@ double temu_tegak(const Titik& p1, const Titik& p2, double x, double ys0, double
     return t.y;
 }
 
-// The tops of a polygonal shape on the verticals at the abscissae xq (ascending), each
-// equal to _puncak_di of the shape there: the highest point where an edge meets the
-// vertical. One sweep from left to right keeps the edges that span the current vertical,
-// highest first, so a vertical looks only at the edges that can still raise its top.
-std::vector<std::optional<double>> puncak_sapuan(const std::vector<Ruas>& ruas, const std::vector<double>& xq,
-                                                 double ys0, double ys1) {
+// The edges' indices in the order a sweep from left to right meets them (by their left ends)
+// and leaves them (by their right ends). Edges of equal bounds in index order; which of them
+// enters first does not change the set of edges a vertical sees.
+std::pair<std::vector<std::size_t>, std::vector<std::size_t>> urutan_sapuan(const std::vector<Ruas>& ruas) {
     std::vector<std::size_t> oleh_awal(ruas.size()), oleh_akhir(ruas.size());
     for (std::size_t i = 0; i < ruas.size(); ++i) oleh_awal[i] = oleh_akhir[i] = i;
-    // Edges of equal bounds in index order; which of them enters first does not change the
-    // set of edges a vertical sees.
     urutkan_hampir(oleh_awal, [&](std::size_t i, std::size_t j) {
         return ruas[i].xmin < ruas[j].xmin || (ruas[i].xmin == ruas[j].xmin && i < j);
     });
     urutkan_hampir(oleh_akhir, [&](std::size_t i, std::size_t j) {
         return ruas[i].xmax < ruas[j].xmax || (ruas[i].xmax == ruas[j].xmax && i < j);
     });
+    return {std::move(oleh_awal), std::move(oleh_akhir)};
+}
+
+// The tops of a polygonal shape on the verticals at the abscissae xq (ascending), each
+// equal to _puncak_di of the shape there: the highest point where an edge meets the
+// vertical. One sweep from left to right keeps the edges that span the current vertical,
+// highest first, so a vertical looks only at the edges that can still raise its top.
+std::vector<std::optional<double>> puncak_sapuan(const std::vector<Ruas>& ruas, const std::vector<double>& xq,
+                                                 double ys0, double ys1) {
+    const auto [oleh_awal, oleh_akhir] = urutan_sapuan(ruas);
     // Highest top first; the index keeps equal tops apart.
     std::set<std::pair<double, std::size_t>, std::greater<>> aktif;
     std::size_t masuk = 0, keluar = 0;
@@ -699,14 +705,7 @@ struct TepiCelah {
 // width (upright edges, points, the touching lines at the model edges) are no tops of a gap.
 std::vector<TepiCelah> tepi_celah_ruas(const std::vector<Ruas>& ruas, const std::vector<double>& xs, double ys0,
                                        double ys1) {
-    std::vector<std::size_t> oleh_awal(ruas.size()), oleh_akhir(ruas.size());
-    for (std::size_t i = 0; i < ruas.size(); ++i) oleh_awal[i] = oleh_akhir[i] = i;
-    urutkan_hampir(oleh_awal, [&](std::size_t i, std::size_t j) {
-        return ruas[i].xmin < ruas[j].xmin || (ruas[i].xmin == ruas[j].xmin && i < j);
-    });
-    urutkan_hampir(oleh_akhir, [&](std::size_t i, std::size_t j) {
-        return ruas[i].xmax < ruas[j].xmax || (ruas[i].xmax == ruas[j].xmax && i < j);
-    });
+    const auto [oleh_awal, oleh_akhir] = urutan_sapuan(ruas);
     std::set<std::pair<double, std::size_t>, std::greater<>> aktif;  // highest top first
     std::size_t masuk = 0, keluar = 0;
     std::vector<TepiCelah> out(xs.empty() ? 0 : xs.size() - 1);
