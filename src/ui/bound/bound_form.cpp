@@ -1,4 +1,5 @@
 #include "ui/bound/bound_form.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include "dasar/errors.hpp"
 #include "project/core/teks_utf8.hpp"
@@ -216,7 +217,7 @@ std::optional<Penolakan> penolakan_pertama(const std::vector<BoundForm*>& forms,
 }
 
 void tunjukkan_penolakan(QLabel* error, const QWidget* editor, const QString& kalimat) {
-    if (error) error->setText(kalimat);
+    if (error) error->setText(potong_tampil(kalimat));
     if (!editor) return;
     auto* w = const_cast<QWidget*>(editor);
     // The pages between the dialog and the input, outermost last: each made current.

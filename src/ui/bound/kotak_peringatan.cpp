@@ -2,6 +2,7 @@
 
 #include "ui/bound/penanya.hpp"
 #include "ui/bound/pesan_otomatis.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include <QMessageBox>
 
@@ -24,7 +25,9 @@ void peringatan(QWidget* parent, const QString& judul, const QString& teks) {
         return;
     }
     if (kotak_aktif()) {
-        kotak_aktif()(parent, judul, teks);
+        // The box shows the start of a sentence that quotes a name of a file's size, as the
+        // program's own box does.
+        kotak_aktif()(parent, judul, potong_tampil(teks));
         return;
     }
     kotak_teks(parent, QMessageBox::Warning, judul, teks);

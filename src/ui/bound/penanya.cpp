@@ -1,4 +1,5 @@
 #include "ui/bound/penanya.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -11,7 +12,8 @@ namespace kavreno::ui {
 QMessageBox::StandardButton kotak_teks(QWidget* parent, QMessageBox::Icon ikon, const QString& judul,
                                        const QString& teks, QMessageBox::StandardButtons tombol,
                                        QMessageBox::StandardButton bawaan) {
-    QMessageBox box(ikon, judul, teks, QMessageBox::NoButton, parent);
+    // A sentence may quote a name of a file's size: the box shows its start.
+    QMessageBox box(ikon, judul, potong_tampil(teks), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     for (unsigned m = QMessageBox::FirstButton; m <= QMessageBox::LastButton; m <<= 1) {
         const auto sb = static_cast<QMessageBox::StandardButton>(m);

@@ -1,4 +1,5 @@
 #include "ui/options/opsi_dialog.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include "dasar/errors.hpp"
 #include "project/core/json_access.hpp"
@@ -382,7 +383,7 @@ bool OpsiDialog::apply() {
         owner.changed();
     } catch (const kavreno::Error& e) {
         // The draft that cannot be converted stays as the forms left it.
-        error->setText(QString::fromUtf8(e.what()));
+        error->setText(potong_tampil(QString::fromUtf8(e.what())));
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "ui/perkuatan_ui/dialog_elemen.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include "project/core/teks_angka.hpp"
 #include "project/core/units.hpp"
@@ -376,11 +377,11 @@ void DialogElemen::perpanjang(bool kiri) {
     try {
         h = ui::perpanjang(data, kiri, fl, [this] { return kanon_panel(); });
     } catch (const std::exception& e) {
-        lbl_L->setText(q(e.what()));
+        lbl_L->setText(potong_tampil(q(e.what())));
         return;
     }
     if (h.pesan) {
-        lbl_L->setText(q(*h.pesan));
+        lbl_L->setText(potong_tampil(q(*h.pesan)));
         return;
     }
     Json baru_ = Json::object();

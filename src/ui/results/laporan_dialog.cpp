@@ -281,7 +281,7 @@ void LaporanDialog::refresh_preview() {
 }
 
 void LaporanDialog::tolak(const std::optional<std::string>& t) {
-    error->setText(t ? q(*t) : QString());
+    error->setText(t ? potong_tampil(q(*t)) : QString());
     error->setVisible(t.has_value());
 }
 

@@ -2,6 +2,7 @@
 // its conversions, the grid and random searches, restrictions, the tensile crack, the
 // live findings line and Run Analysis.
 #include "ui/steps/halaman_analisis.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include "dasar/errors.hpp"
 #include "project/halaman/bidang_input.hpp"
@@ -162,7 +163,7 @@ bool WorkflowDialog::_terapkan_buka(const Json& p0) {
         _sync = std::move(sync);
         _done = false;
         _teks_tolak.reset();
-        error->setText(QString::fromStdString(*tolak));
+        error->setText(potong_tampil(QString::fromStdString(*tolak)));
         return false;
     }
     QDialog::accept();
@@ -579,8 +580,8 @@ void WorkflowDialog::_guna_analisis() {
     set_used(h.f2->widget("anchors_infinite"), qs(s.anchors_infinite), label_dari(h.f2, "anchors_infinite"));
     QStringList baris;
     for (const std::string& b : s.baris) baris << QString::fromStdString(b);
-    h.isu->setText(baris.join(QLatin1Char('\n')));
-    h.isu->setToolTip(plain_tip(QString::fromStdString(s.tip)));
+    h.isu->setText(potong_tampil(baris.join(QLatin1Char('\n'))));
+    h.isu->setToolTip(potong_tampil(plain_tip(QString::fromStdString(s.tip))));
     h.run->setEnabled(s.jalan);
     if (s.sudut) h.ket_sudut->setText(QString::fromStdString(project::sudut_lingkaran(kanon())));
     // The active analysis is the one being edited: its list entry names the method and

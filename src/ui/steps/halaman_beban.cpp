@@ -2,6 +2,7 @@
 // buttons, and the earthquake tab with its standards, greying, box of coefficients used
 // and the two estimate tools.
 #include "ui/steps/halaman_beban.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include "dasar/errors.hpp"
 #include "project/core/json_access.hpp"
@@ -160,7 +161,7 @@ void dialog_en(WorkflowDialog& d, TabGempa& g) {
                                  project::angka(r.at("R")), project::angka(r.at("avg")),
                                  project::angka(r.at("kv_up")) == 1.0);
     } catch (const UserError& e) {
-        d.error->setText(QString::fromUtf8(e.what()));
+        d.error->setText(potong_tampil(QString::fromUtf8(e.what())));
         return;
     }
     g.f_gempa->load(Json{{"kh", k.first}, {"kv", k.second}, {"kv_mode", "input"}});

@@ -1,6 +1,7 @@
 // The Soil Layers page: the base layers of the section as a table of thicknesses with
 // their top and bottom elevations, and the model extent with the top of the layers.
 #include "ui/steps/workflow_dialog.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include "dasar/errors.hpp"
 #include "project/core/json_access.hpp"
@@ -91,7 +92,7 @@ public:
             project::kunci(base(), "layers")[kk] = tebal;
             d.error->setText(QString());
         } catch (const kavreno::UserError& e) {
-            d.error->setText(QString::fromUtf8(e.what()));
+            d.error->setText(potong_tampil(QString::fromUtf8(e.what())));
         }
         isi(k);
         d.changed();
@@ -102,7 +103,7 @@ public:
         try {
             baru = project::tambah_lapisan(d.draft);
         } catch (const kavreno::Error& e) {
-            d.error->setText(QString::fromUtf8(e.what()));
+            d.error->setText(potong_tampil(QString::fromUtf8(e.what())));
             return;
         }
         d.win.jurnal("layer add");
@@ -115,7 +116,7 @@ public:
         try {
             project::hapus_lapisan_dasar(d.draft, k);
         } catch (const kavreno::Error& e) {
-            d.error->setText(QString::fromUtf8(e.what()));
+            d.error->setText(potong_tampil(QString::fromUtf8(e.what())));
             return;
         }
         d.win.jurnal("layer remove " + std::to_string(k + 1));

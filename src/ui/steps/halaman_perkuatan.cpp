@@ -1,6 +1,7 @@
 // The Reinforcement step page: one tab per reinforcement kind with its element list, draw
 // button and explanation, rows of copies of an anchor or nail, and the pile exchange with Pondrix.
 #include "ui/steps/halaman_perkuatan.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include "dasar/errors.hpp"
 #include "project/halaman/baris_perkuatan.hpp"
@@ -175,7 +176,7 @@ void WorkflowDialog::_tombol_baris(QHBoxLayout* bar, DaftarElemen* t) {
             error->setText(QStringLiteral("The stage has no ground surface to put the heads on."));
             return;
         } catch (const std::exception& e) {
-            error->setText(kalimat_gagal(e, "Row of copies"));
+            error->setText(potong_tampil(kalimat_gagal(e, "Row of copies")));
             return;
         }
         t->refresh();
@@ -202,7 +203,7 @@ void WorkflowDialog::_tombol_pondrix(QHBoxLayout* bar, DaftarElemen* t) {
             const Json h = project::hasil_untuk_pondrix(k, win.project(), hasil ? &*hasil : nullptr);
             QGuiApplication::clipboard()->setText(QString::fromStdString(project::teks_untuk_pondrix(k, h)));
         } catch (const std::exception& e) {
-            error->setText(kalimat_gagal(e, "Copying the pile data"));
+            error->setText(potong_tampil(kalimat_gagal(e, "Copying the pile data")));
             return;
         }
         error->setText(QStringLiteral("Pile data copied (slip-surface depth and soil layers per pile)."));
@@ -224,12 +225,12 @@ void WorkflowDialog::_tombol_pondrix(QHBoxLayout* bar, DaftarElemen* t) {
             project::pasang_tabel_geser(draft["reinforcement"]["piles"].at(static_cast<std::size_t>(r)), *tabel,
                                         system);
         } catch (const std::exception& e) {
-            error->setText(kalimat_gagal(e, "Importing the shear demand table"));
+            error->setText(potong_tampil(kalimat_gagal(e, "Importing the shear demand table")));
             return;
         }
         t->refresh();
         changed();
-        error->setText(QString::fromStdString(pesan));
+        error->setText(potong_tampil(QString::fromStdString(pesan)));
     });
 
     bar->addWidget(salin);

@@ -328,7 +328,7 @@ void WorkflowDialog::_tombol_adopsi(const std::string& kunci) {
             p.erase(std::string(project::KUNCI_BARU));
             project::adopsi_tahap(p, kunci);
         } catch (const std::exception& e) {
-            error->setText(QString::fromUtf8(e.what()));
+            error->setText(potong_tampil(QString::fromUtf8(e.what())));
             return;
         }
         _terapkan_buka(p);

@@ -1,6 +1,7 @@
 // The step dialog's frame: construction, the draft with its live preview, OK and Cancel,
 // the Draw button hand-over and the size rules.
 #include "ui/steps/workflow_dialog.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include "app/session.hpp"
 #include "dasar/errors.hpp"
@@ -387,7 +388,7 @@ bool WorkflowDialog::_tanpa_ubah(const Json& p, bool disunting) const {
 }
 
 void WorkflowDialog::_tampil_tolak(const QString& kalimat) {
-    error->setText(kalimat);
+    error->setText(potong_tampil(kalimat));
     _teks_tolak = kalimat;
 }
 
@@ -458,7 +459,7 @@ void WorkflowDialog::accept() {
     if (const std::optional<std::string> tolak = win.apply_project(p)) {
         _done = false;
         _teks_tolak.reset();
-        error->setText(QString::fromStdString(*tolak));
+        error->setText(potong_tampil(QString::fromStdString(*tolak)));
         return;
     }
     QDialog::accept();

@@ -1,6 +1,7 @@
 // Graphical input on the canvas for a step dialog: opening a step, starting and finishing a
 // drawing, picking points with snapping, the previews, and Esc at window level.
 #include "ui/window/main_window.hpp"
+#include "ui/bound/teks_putus.hpp"
 
 #include "engine/cari.hpp"
 #include "project/core/teks_angka.hpp"
@@ -203,7 +204,7 @@ void MainWindow::_selesai_gambar(bool ok) {
             t.draft.erase(it);
         }
     }
-    status_message->setText(pesan);
+    status_message->setText(potong_tampil(pesan));
     try {
         draw_project(project::canonical_draft(t.draft, sistem, project));
     } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "ui/window/main_window.hpp"
 #include "ui/uji_jendela.hpp"
 #include "ui/skrip_langkah.hpp"
+#include "kotak_uji.hpp"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -218,4 +219,37 @@ TEST(TeksPanjang, ATableCellKeepsTheWholeTextUnlessItIsEdited) {
     intip(w).open_step("annotations");
     ASSERT_FALSE(hasil.is_null());
     EXPECT_EQ(intip(w).dok.isi()["annotations"][0]["text"], PANJANG) << "the dialog was closed without applying";
+}
+
+// A finding that quotes a long name: the Analysis step's list of findings, the red line of a
+// step and the box of Run Analysis show its start, as every view does.
+TEST(TeksPanjang, AFindingThatQuotesALongNameShowsItsStart) {
+    // The sentence is "Materials: " and the name and more: its start is shown.
+    const QString DIPOTONG = QStringLiteral("\u2026 (the first 10000 of ");
+    Json p = proyek_panjang();
+    p["materials"][0]["gamma"] = -5.0;
+    MainWindow w(&p);
+    w.show();
+    uji::proses();
+    KotakTercatat kotak;
+    intip(w).run_analysis();
+    ASSERT_EQ(kotak.kotak.size(), 1u);
+    EXPECT_LE(kotak.kotak[0].second.size(), TERPANJANG);
+    EXPECT_TRUE(kotak.kotak[0].second.contains(DIPOTONG)) << kotak.kotak[0].second.left(100).toStdString();
+
+    uji::SkripLangkah skrip(w);
+    bool ada = false;
+    skrip.aksi.push_back([&ada, &DIPOTONG](WorkflowDialog& d) {
+        d.show();
+        uji::proses();
+        for (QLabel* l : d.findChildren<QLabel*>(QStringLiteral("ErrorText"))) {
+            EXPECT_LE(l->text().size(), TERPANJANG);
+            EXPECT_LE(l->toolTip().size(), TERPANJANG);
+            if (l->text().contains(DIPOTONG)) ada = true;
+        }
+        d.reject();
+    });
+    intip(w).open_step("analysis");
+    EXPECT_TRUE(ada) << "the Analysis step names the finding";
+    EXPECT_EQ(intip(w).dok.isi()["materials"][0]["name"], PANJANG);
 }
