@@ -227,10 +227,13 @@ void gambar_angkur(benchmark::State& state, const std::string& perintah) {
 
 // The water example with its first soil named by 19,000,000 characters: one word of letters
 // (range 0) or the same length as words of four letters (range 1), written once to a file.
-std::string berkas_nama_panjang(int kata) {
-    static std::string berkas[2];
-    std::string& b = berkas[kata];
+// Ranges 2 and 3 are the same with a unit weight the check refuses, so that a finding quotes
+// the name (the Analysis step lists it).
+std::string berkas_nama_panjang(int jenis) {
+    static std::string berkas[4];
+    std::string& b = berkas[jenis];
     if (!b.empty()) return b;
+    const int kata = jenis % 2;
     Json p = kavreno::project::example_project("water");
     std::string nama;
     if (kata) {
@@ -240,8 +243,9 @@ std::string berkas_nama_panjang(int kata) {
         nama.assign(19000000, 'y');
     }
     p["materials"][0]["name"] = std::move(nama);
+    if (jenis >= 2) p["materials"][0]["gamma"] = -5.0;
     b = (std::filesystem::temp_directory_path() / "kavreno-bench-jendela-home" /
-         (kata ? "nama-kata.kvrno" : "nama-huruf.kvrno"))
+         (std::string(kata ? "nama-kata" : "nama-huruf") + (jenis >= 2 ? "-temuan" : "") + ".kvrno"))
             .string();
     kavreno::project::save_project(p, b);
     return b;
@@ -348,12 +352,15 @@ int main(int argc, char** argv) {
     BERKAS = argc > 1 ? argv[1] : KAVRENO_SURVEI;
     create_app(argc, argv);
     kavreno::app::atur_gambar_view(&_gambar_view);
-    // Every step dialog on the window holding the long name (BM_Langkah/materials/0, ...).
+    // Every step dialog on the window holding the long name (BM_Langkah/materials/0, ...;
+    // /2 and /3 with a finding that quotes it).
     for (const auto& [kunci, bangun] : PEMBANGUN())
         benchmark::RegisterBenchmark(("BM_Langkah/" + std::string(kunci)).c_str(),
                                      [k = std::string(kunci)](benchmark::State& s) { langkah_nama_panjang(s, k); })
             ->Arg(0)
             ->Arg(1)
+            ->Arg(2)
+            ->Arg(3)
             ->Unit(benchmark::kSecond)
             ->Iterations(1)
             ->MeasureProcessCPUTime()
