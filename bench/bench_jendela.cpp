@@ -11,6 +11,7 @@
 // tests by default). With a soil named by 19,000,000 characters, as one word and as words:
 // the window opened, each step dialog and the Report Builder shown (processor seconds of the
 // process: --benchmark_filter='NamaPanjang|Langkah').
+#include "rumah_jendela.hpp"
 #include "app/mcp_alat.hpp"
 #include "app/mcp_server.hpp"
 #include "app/session.hpp"
@@ -335,18 +336,8 @@ BENCHMARK(BM_GambarSurvei)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The window keeps recent files, a history and a log in the home folder: keep them out
-    // of the real one. No display is needed.
-    const std::filesystem::path rumah = std::filesystem::temp_directory_path() / "kavreno-bench-jendela-home";
-    std::filesystem::create_directories(rumah);
-    setenv("HOME", rumah.c_str(), 1);
-    setenv("XDG_DATA_HOME", (rumah / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (rumah / "config").c_str(), 1);
-    // An offscreen screen of 1600 x 1000 pixels, the window maximised on it.
-    const std::filesystem::path layar = rumah / "layar.json";
-    std::ofstream(layar) << "{\"screens\": [{\"name\": \"layar\", \"x\": 0, \"y\": 0, \"width\": 1600, "
-                            "\"height\": 1000, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + layar.string()).c_str(), 0);
+    // Offscreen on a screen of 1600 x 1000 pixels, the window maximised on it.
+    rumah_jendela("kavreno-bench-jendela-home", true);
     setenv("KAVRENO_MCP_HEADLESS", "1", 0);
     benchmark::Initialize(&argc, argv);
     BERKAS = argc > 1 ? argv[1] : KAVRENO_SURVEI;

@@ -8,6 +8,7 @@
 // process for clean figures:
 //   build/bench/bench_kursor --benchmark_filter='BM_Diam/0/1000000/0'
 // KAVRENO_DIAM_S sets the rest in seconds (10 by default).
+#include "rumah_jendela.hpp"
 #include "project/core/proyek.hpp"
 #include "ui/steps/workflow_dialog.hpp"
 #include "ui/window/aplikasi.hpp"
@@ -127,15 +128,7 @@ BENCHMARK(BM_Diam)->Apply(ukuran);
 
 int main(int argc, char** argv) {
     // Keep the window's per-user files out of the real home folder; no display is needed.
-    const std::filesystem::path rumah = std::filesystem::temp_directory_path() / "kavreno-bench-kursor-home";
-    std::filesystem::create_directories(rumah);
-    setenv("HOME", rumah.c_str(), 1);
-    setenv("XDG_DATA_HOME", (rumah / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (rumah / "config").c_str(), 1);
-    const std::filesystem::path layar = rumah / "layar.json";
-    std::ofstream(layar) << "{\"screens\": [{\"name\": \"layar\", \"x\": 0, \"y\": 0, \"width\": 1600, "
-                            "\"height\": 1000, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + layar.string()).c_str(), 0);
+    rumah_jendela("kavreno-bench-kursor-home", true);
     benchmark::Initialize(&argc, argv);
     create_app(argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 // five letters; the project step's notes editor on the same notes; and the PDF report of the same project written through the Qt exporters.
 // Processor seconds of the whole process; compare a word against words at the same size:
 //   build/bench/bench_pratinjau --benchmark_filter=BM_Pratinjau
+#include "rumah_jendela.hpp"
 #include "app/session.hpp"
 #include "app_qt/aplikasi_qt.hpp"
 #include "project/core/proyek.hpp"
@@ -104,12 +105,7 @@ BENCHMARK(BM_PdfCatatan)->Apply(ukuran);
 
 int main(int argc, char** argv) {
     // Keep the window's per-user files out of the real home folder; no display is needed.
-    const std::filesystem::path rumah = std::filesystem::temp_directory_path() / "kavreno-bench-pratinjau-home";
-    std::filesystem::create_directories(rumah);
-    setenv("HOME", rumah.c_str(), 1);
-    setenv("XDG_DATA_HOME", (rumah / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (rumah / "config").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    rumah_jendela("kavreno-bench-pratinjau-home", false);
     benchmark::Initialize(&argc, argv);
     create_app(argc, argv);
     kavreno::app::daftar_pengekspor_qt();

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 
 namespace kavreno::app {
@@ -177,22 +179,8 @@ HasilUji uji_platform() {
 // Whether every entry of a platform list ("name:arguments;name...") is the off-screen
 // platform, which needs no display: then only a broken installation stops it.
 bool hanya_offscreen(std::string_view platform) {
-    bool ada = false;
-    while (true) {
-        const std::size_t titik_koma = platform.find(';');
-        std::string_view entri = platform.substr(0, titik_koma);
-        entri = entri.substr(0, entri.find(':'));
-        std::string nama;
-        for (char c : entri)
-            if (!std::isspace(static_cast<unsigned char>(c))) nama += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!nama.empty()) {
-            if (nama != "offscreen") return false;
-            ada = true;
-        }
-        if (titik_koma == std::string_view::npos) break;
-        platform.remove_prefix(titik_koma + 1);
-    }
-    return ada;
+    const std::vector<std::string> nama = cli::nama_platform(platform);
+    return !nama.empty() && std::all_of(nama.begin(), nama.end(), [](const std::string& n) { return n == "offscreen"; });
 }
 
 }  // namespace

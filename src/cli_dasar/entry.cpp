@@ -262,28 +262,32 @@ JalanJendela jalan_jendela_ = nullptr;
 
 void atur_jalan_jendela(JalanJendela jalan) { jalan_jendela_ = jalan; }
 
-std::optional<std::string> tanpa_layar(const char* platform, const char* display, const char* wayland) {
-    const bool ada_x = display != nullptr && display[0] != '\0';
-    const bool ada_wayland = wayland != nullptr && wayland[0] != '\0';
-    bool ada_nama = false;
-    std::string_view sisa = platform != nullptr ? platform : "";
+std::vector<std::string> nama_platform(std::string_view daftar) {
+    std::vector<std::string> out;
     while (true) {
-        const std::size_t titik_koma = sisa.find(';');
-        std::string_view entri = sisa.substr(0, titik_koma);
+        const std::size_t titik_koma = daftar.find(';');
+        std::string_view entri = daftar.substr(0, titik_koma);
         entri = entri.substr(0, entri.find(':'));
         std::string nama;
         for (char c : entri)
             if (!std::isspace(static_cast<unsigned char>(c))) nama += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!nama.empty()) {
-            ada_nama = true;
-            const bool x = nama == "xcb", w = nama.rfind("wayland", 0) == 0;
-            // A platform that needs no display, or one whose display is named: Qt decides.
-            if ((!x && !w) || (x && ada_x) || (w && ada_wayland)) return std::nullopt;
-        }
+        if (!nama.empty()) out.push_back(std::move(nama));
         if (titik_koma == std::string_view::npos) break;
-        sisa.remove_prefix(titik_koma + 1);
+        daftar.remove_prefix(titik_koma + 1);
     }
-    if (!ada_nama && (ada_x || ada_wayland)) return std::nullopt;  // the system's default finds one
+    return out;
+}
+
+std::optional<std::string> tanpa_layar(const char* platform, const char* display, const char* wayland) {
+    const bool ada_x = display != nullptr && display[0] != '\0';
+    const bool ada_wayland = wayland != nullptr && wayland[0] != '\0';
+    const std::vector<std::string> nama = nama_platform(platform != nullptr ? platform : "");
+    for (const std::string& n : nama) {
+        const bool x = n == "xcb", w = n.rfind("wayland", 0) == 0;
+        // A platform that needs no display, or one whose display is named: Qt decides.
+        if ((!x && !w) || (x && ada_x) || (w && ada_wayland)) return std::nullopt;
+    }
+    if (nama.empty() && (ada_x || ada_wayland)) return std::nullopt;  // the system's default finds one
     return std::string(KALIMAT_TANPA_LAYAR);
 }
 

@@ -63,6 +63,10 @@ inline constexpr std::string_view KALIMAT_TANPA_LAYAR =
     "server.";
 std::optional<std::string> tanpa_layar(const char* platform, const char* display, const char* wayland);
 
+// The platform names of a QT_QPA_PLATFORM list ("name:arguments;name..."): each entry's name
+// before its arguments, blanks left out, in lower case; empty entries give none.
+std::vector<std::string> nama_platform(std::string_view daftar);
+
 // The refusal of the window where Qt's platform cannot start although a display is named
 // (one that nobody serves, or a platform Qt does not have).
 inline constexpr std::string_view KALIMAT_JENDELA_TANPA_PLATFORM =
