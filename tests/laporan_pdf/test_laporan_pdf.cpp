@@ -79,6 +79,17 @@ std::vector<std::string> kolom_halaman(QTextDocument& doc) {
     return out;
 }
 
+// A grey picture of 1000 x 400 pixels as PNG bytes: a figure of a report.
+std::string gambar_abu() {
+    QImage img(1000, 400, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return png.toStdString();
+}
+
 }  // namespace
 
 TEST(ReportPdf, LayoutRepairsAndContentsPages) {
@@ -493,12 +504,7 @@ TEST(ReportPdfMeasure, FiguresPartedFromTheirCaptions) {
 // A report whose figure would land at the foot of a page with its caption on the next:
 // the export keeps picture and caption on one page.
 TEST(ReportPdf, AFigureStaysWithItsCaption) {
-    QImage img(1000, 400, QImage::Format_RGB32);
-    img.fill(Qt::gray);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
+    const std::string png = gambar_abu();
     const auto tmp = std::filesystem::temp_directory_path() / ("kavreno-fig-" + std::to_string(::getpid()) + ".pdf");
     QPdfWriter w(QString::fromStdString(tmp.string()));
     siapkan_writer(w, "Dam");
@@ -508,7 +514,7 @@ TEST(ReportPdf, AFigureStaysWithItsCaption) {
     for (int n = 10; n < 80 && !terbelah; ++n) {
         Laporan L{{"a", "Model", {}}};
         for (int i = 0; i < n; ++i) L[0].blocks.push_back(blok_p("Line " + std::to_string(i + 1) + " of the notes."));
-        L[0].blocks.push_back(blok_gambar("Cross-section", png.toStdString()));
+        L[0].blocks.push_back(blok_gambar("Cross-section", png));
         L[0].blocks.push_back(blok_p("After the figure."));
         auto d = tata_satu(L, "Dam", w, {});
         if (!_gambar_terbelah(*d).empty()) terbelah = L;
@@ -822,12 +828,7 @@ std::ostream& operator<<(std::ostream& o, const Tata& t) {
 // heading is let go. Reports whose headings land all over their pages, with figures and
 // tables of many rows among them.
 TEST(ReportPdf, TheExportIsLaidOutWithTheMeasuredBreaks) {
-    QImage img(1000, 400, QImage::Format_RGB32);
-    img.fill(Qt::gray);
-    QByteArray png;
-    QBuffer pbuf(&png);
-    pbuf.open(QIODevice::WriteOnly);
-    img.save(&pbuf, "PNG");
+    const std::string png = gambar_abu();
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
@@ -839,7 +840,7 @@ TEST(ReportPdf, TheExportIsLaidOutWithTheMeasuredBreaks) {
         Bagian b{"rows", "Many rows", {}};
         for (int i = 0; i < lead; ++i) b.blocks.push_back(blok_p("Line " + std::to_string(i + 1) + " of the notes."));
         b.blocks.push_back(tabel_baris("Ground points", 60 + 9 * lead, 3));
-        b.blocks.push_back(blok_gambar("Cross-section", png.toStdString()));
+        b.blocks.push_back(blok_gambar("Cross-section", png));
         b.blocks.push_back(blok_tabel("Short", {"No", "Value"}, {{std::int64_t(1), std::string("one")}}));
         L.insert(L.begin() + 2, std::move(b));
         kasus.push_back(std::move(L));
@@ -1036,17 +1037,12 @@ Laporan laporan_teks(const TeksPanjang& k, const std::string& teks) {
     const std::string di = k.di;
     if (di == "report") {
         // The example's report, with a paragraph among a figure and tables the program draws.
-        QImage img(1000, 400, QImage::Format_RGB32);
-        img.fill(Qt::gray);
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
+        const std::string png = gambar_abu();
         Laporan L = laporan_panjang();
         Bagian b{"rows", "Many rows", {}};
         b.blocks.push_back(tabel_baris("Ground points", 160, 3));
         b.blocks.push_back(blok_p(teks));
-        b.blocks.push_back(blok_gambar("Cross-section", png.toStdString()));
+        b.blocks.push_back(blok_gambar("Cross-section", png));
         b.blocks.push_back(tabel_baris("Slices", 150, 9));
         L.insert(L.begin() + 2, std::move(b));
         return L;
